@@ -1,0 +1,737 @@
+#include "SelfExtractor/ZipLayer.h"
+
+#include <minizip/unzip.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+// Declared by no mingw header; exported by imagehlp.
+extern "C" BOOL WINAPI MakeSureDirectoryPathExists(PCSTR dirPath);
+
+ZipResult g_lastUnzipResult = ZIP_OK;
+ZipResult g_lastZipResult = ZIP_OK;
+
+namespace {
+
+// What the unzip library reads from.
+struct ZipSource {
+    bool isHandle;
+    bool canSeek;
+    bool error;
+    DWORD initialOffset;
+    bool ownsHandle;
+    HANDLE file;
+    const unsigned char* block;
+    DWORD length;
+    DWORD position;
+};
+
+struct ZipReader {
+    unzFile archive;
+    int currentItem;        // open inside the unzip library, -1 = none
+    int position;           // the library's current item
+    int itemCount;
+    ZipEntryInfo cached;
+    int cachedIndex;
+    char* password;
+    wchar_t root[MAX_PATH];
+};
+
+ZipResult Store(ZipResult r)
+{
+    g_lastUnzipResult = r;
+    return r;
+}
+
+// --- source operations, called by the unzip library -------------------------------------------
+
+voidpf ZCALLBACK SourceOpen(voidpf, const char* filename, int)
+{
+    // The "file name" handed to the library is the source itself.
+    return (voidpf)filename;
+}
+
+uLong ZCALLBACK SourceRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    ZipSource* s = static_cast<ZipSource*>(stream);
+    if (s->isHandle) {
+        DWORD got = 0;
+        if (!ReadFile(s->file, buf, size, &got, nullptr)) {
+            s->error = true;
+            return 0;
+        }
+        return got;
+    }
+    DWORD remain = s->length - s->position;
+    DWORD n = size < remain ? size : remain;
+    memcpy(buf, s->block + s->position, n);
+    s->position += n;
+    return n;
+}
+
+uLong ZCALLBACK SourceWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+long ZCALLBACK SourceTell(voidpf, voidpf stream)
+{
+    ZipSource* s = static_cast<ZipSource*>(stream);
+    if (s->isHandle) {
+        if (!s->canSeek)
+            return 0;
+        DWORD pos = SetFilePointer(s->file, 0, nullptr, FILE_CURRENT);
+        return (long)(pos - s->initialOffset);
+    }
+    return (long)s->position;
+}
+
+long ZCALLBACK SourceSeek(voidpf, voidpf stream, uLong offset, int origin)
+{
+    ZipSource* s = static_cast<ZipSource*>(stream);
+    if (s->isHandle) {
+        if (!s->canSeek)
+            return 29;
+        DWORD method;
+        LONG distance = (LONG)offset;
+        switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET: method = FILE_BEGIN; distance = (LONG)(offset + s->initialOffset); break;
+        case ZLIB_FILEFUNC_SEEK_CUR: method = FILE_CURRENT; break;
+        case ZLIB_FILEFUNC_SEEK_END: method = FILE_END; break;
+        default: return 19;
+        }
+        if (SetFilePointer(s->file, distance, nullptr, method) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return -1;
+        return 0;
+    }
+    DWORD target;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: target = (DWORD)offset; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: target = s->position + (DWORD)offset; break;
+    case ZLIB_FILEFUNC_SEEK_END: target = s->length + (DWORD)offset; break;
+    default: return -1;
+    }
+    if (target > s->length)
+        return -1;
+    s->position = target;
+    return 0;
+}
+
+int ZCALLBACK SourceClose(voidpf, voidpf stream)
+{
+    ZipSource* s = static_cast<ZipSource*>(stream);
+    if (s->isHandle && s->ownsHandle)
+        CloseHandle(s->file);
+    free(s);
+    return 0;
+}
+
+int ZCALLBACK SourceError(voidpf, voidpf stream)
+{
+    ZipSource* s = static_cast<ZipSource*>(stream);
+    return (s->isHandle && s->error) ? 1 : 0;
+}
+
+// --- helpers ---------------------------------------------------------------------------------
+
+void FreeReader(ZipReader* r)
+{
+    if (!r)
+        return;
+    free(r->password);
+    free(r);
+}
+
+ZipReader* ReaderOf(ZipHandle* handle, ZipResult* err)
+{
+    if (!handle) {
+        *err = ZIP_E_ARGS;
+        return nullptr;
+    }
+    if (handle->kind != ZIP_HANDLE_READ) {
+        *err = ZIP_E_MIXED;
+        return nullptr;
+    }
+    *err = ZIP_OK;
+    return static_cast<ZipReader*>(handle->object);
+}
+
+void CloseOpenItem(ZipReader* r)
+{
+    if (r->currentItem != -1)
+        unzCloseCurrentFile(r->archive);
+    r->currentItem = -1;
+}
+
+bool GoToItem(ZipReader* r, int index)
+{
+    if (index < r->position || r->position < 0) {
+        if (unzGoToFirstFile(r->archive) != UNZ_OK)
+            return false;
+        r->position = 0;
+    }
+    while (r->position < index) {
+        if (unzGoToNextFile(r->archive) != UNZ_OK) {
+            r->position = -1;
+            return false;
+        }
+        ++r->position;
+    }
+    return true;
+}
+
+void UnixToFileTime(long t, FILETIME* ft)
+{
+    ULONGLONG v = ((ULONGLONG)((LONGLONG)t + 11644473600LL)) * 10000000ULL;
+    ft->dwLowDateTime = (DWORD)v;
+    ft->dwHighDateTime = (DWORD)(v >> 32);
+}
+
+unsigned ReadU16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// The extended time stamp sub-field; only times that lie inside its own data are taken.
+void ApplyExtendedTime(const unsigned char* extra, unsigned length, ZipEntryInfo* info)
+{
+    if (length <= 4)
+        return;
+    unsigned at = 0;
+    while (length - at >= 4) {
+        unsigned tag = ReadU16(extra + at);
+        unsigned size = ReadU16(extra + at + 2);
+        const unsigned char* data = extra + at + 4;
+        unsigned avail = length - at - 4;
+        if (size > avail)
+            size = avail;
+        if (tag == 0x5455 && size >= 1) {
+            unsigned flags = data[0];
+            unsigned pos = 1;
+            FILETIME* slots[3] = {&info->modificationTime, &info->accessTime, &info->creationTime};
+            for (int bit = 0; bit < 3; ++bit) {
+                if (!(flags & (1u << bit)))
+                    continue;
+                if (pos + 4 > size)
+                    break;
+                long t = (long)(int)(data[pos] | (data[pos + 1] << 8) | (data[pos + 2] << 16) |
+                                     ((unsigned)data[pos + 3] << 24));
+                UnixToFileTime(t, slots[bit]);
+                pos += 4;
+            }
+        }
+        at += 4 + size;
+    }
+}
+
+// Converts a DOS date and time (local) to UTC; false for an invalid stamp.
+bool DosToFileTime(uLong dosDate, FILETIME* out)
+{
+    unsigned date = (unsigned)(dosDate >> 16), time = (unsigned)(dosDate & 0xFFFF);
+    SYSTEMTIME st = {};
+    st.wYear = (WORD)((date >> 9) + 1980);
+    st.wMonth = (WORD)((date >> 5) & 15);
+    st.wDay = (WORD)(date & 31);
+    st.wHour = (WORD)(time >> 11);
+    st.wMinute = (WORD)((time >> 5) & 63);
+    st.wSecond = (WORD)((time & 31) * 2);
+    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59)
+        return false;
+    FILETIME local;
+    if (!SystemTimeToFileTime(&st, &local))
+        return false;
+    return LocalFileTimeToFileTime(&local, out) != 0;
+}
+
+DWORD AttributesOf(uLong versionMadeBy, uLong external)
+{
+    unsigned host = (unsigned)(versionMadeBy >> 8) & 0xFF;
+    bool dir, readOnly, hidden = false, system = false, archive;
+    if (host == 0 || host == 7 || host == 11 || host == 14) {
+        readOnly = external & 0x01;
+        hidden = external & 0x02;
+        system = external & 0x04;
+        dir = external & 0x10;
+        archive = external & 0x20;
+    } else {
+        dir = external & 0x40000000;
+        readOnly = !(external & 0x00800000);
+        archive = true;
+    }
+    DWORD a = 0;
+    if (dir) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (archive) a |= FILE_ATTRIBUTE_ARCHIVE;
+    if (hidden) a |= FILE_ATTRIBUTE_HIDDEN;
+    if (readOnly) a |= FILE_ATTRIBUTE_READONLY;
+    if (system) a |= FILE_ATTRIBUTE_SYSTEM;
+    return a;
+}
+
+ZipResult ReadItemInfo(ZipReader* r, int index, ZipEntryInfo* out)
+{
+    if (index < -1 || index >= r->itemCount)
+        return ZIP_E_ARGS;
+    CloseOpenItem(r);
+    if (index != -1 && index == r->cachedIndex) {
+        *out = r->cached;
+        return ZIP_OK;
+    }
+    if (index == -1) {
+        memset(out, 0, sizeof(*out));
+        out->index = r->itemCount;
+        return ZIP_OK;
+    }
+    if (!GoToItem(r, index))
+        return ZIP_E_CORRUPT;
+    unz_file_info fi;
+    char name[ZIP_NAME_UNITS];
+    if (unzGetCurrentFileInfo(r->archive, &fi, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return ZIP_E_CORRUPT;
+    // A name that does not fit with its terminator is refused, not cut.
+    if (fi.size_filename >= sizeof(name))
+        return ZIP_E_ARGS;
+    name[fi.size_filename] = 0;
+
+    // The local header check also yields the local extra field.
+    if (unzOpenCurrentFile2(r->archive, nullptr, nullptr, 1) != UNZ_OK)
+        return ZIP_E_CORRUPT;
+    int extraLength = unzGetLocalExtrafield(r->archive, nullptr, 0);
+    unsigned char* extra = nullptr;
+    if (extraLength > 0) {
+        extra = static_cast<unsigned char*>(malloc((size_t)extraLength));
+        if (!extra) {
+            unzCloseCurrentFile(r->archive);
+            return ZIP_E_NOMEMORY;
+        }
+        if (unzGetLocalExtrafield(r->archive, extra, (unsigned)extraLength) != extraLength) {
+            free(extra);
+            unzCloseCurrentFile(r->archive);
+            return ZIP_E_READ;
+        }
+    }
+    unzCloseCurrentFile(r->archive);
+
+    ZipEntryInfo info;
+    memset(&info, 0, sizeof(info));
+    info.index = index;
+    if (fi.size_filename > 0 &&
+        MultiByteToWideChar(CP_ACP, 0, name, -1, info.name, ZIP_NAME_UNITS) == 0) {
+        free(extra);
+        return ZIP_E_ARGS;
+    }
+    info.attributes = AttributesOf(fi.version, fi.external_fa);
+    info.compressedSize = (DWORD)fi.compressed_size;
+    info.uncompressedSize = (DWORD)fi.uncompressed_size;
+    FILETIME ft;
+    if (DosToFileTime(fi.dosDate, &ft))
+        info.accessTime = info.creationTime = info.modificationTime = ft;
+    if (extra)
+        ApplyExtendedTime(extra, (unsigned)extraLength, &info);
+    free(extra);
+
+    r->cached = info;
+    r->cachedIndex = index;
+    *out = info;
+    return ZIP_OK;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Creates root + path one folder at a time; an existing folder is no error.
+void CreateFolders(const wchar_t* root, const wchar_t* path, size_t length)
+{
+    if (length == 0)
+        return;
+    size_t last = length;
+    while (last > 0 && !IsSeparator(path[last - 1]))
+        --last;
+    if (last > 0)
+        CreateFolders(root, path, last - 1);
+    wchar_t full[MAX_PATH];
+    size_t rootLength = wcslen(root);
+    if (rootLength + length >= MAX_PATH)
+        return;
+    memcpy(full, root, rootLength * sizeof(wchar_t));
+    memcpy(full + rootLength, path, length * sizeof(wchar_t));
+    full[rootLength + length] = 0;
+    CreateDirectoryW(full, nullptr);
+}
+
+const FILETIME* Known(const FILETIME& t)
+{
+    return (t.dwLowDateTime || t.dwHighDateTime) ? &t : nullptr;
+}
+
+// Inflates the open item into a file; ZIP_OK at the end of the data with a good checksum.
+ZipResult InflateTo(ZipReader* r, HANDLE out)
+{
+    unsigned char buffer[16384];
+    for (;;) {
+        int n = unzReadCurrentFile(r->archive, buffer, sizeof(buffer));
+        if (n == -106)
+            return ZIP_E_PASSWORD;
+        if (n < 0)
+            return ZIP_E_FLATE;
+        if (n == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(out, buffer, (DWORD)n, &written, nullptr) || written != (DWORD)n)
+            return ZIP_E_WRITE;
+    }
+    return ZIP_OK;
+}
+
+ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_t* target)
+{
+    if (!IsContainedName(target))
+        return ZIP_E_ARGS;
+    if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (wcslen(r->root) + wcslen(target) >= MAX_PATH)
+            return ZIP_E_ARGS;
+        CreateFolders(r->root, target, wcslen(target));
+        return ZIP_OK;
+    }
+    wchar_t path[MAX_PATH];
+    size_t rootLength = wcslen(r->root), targetLength = wcslen(target);
+    if (rootLength + targetLength >= MAX_PATH)
+        return ZIP_E_ARGS;
+    memcpy(path, r->root, rootLength * sizeof(wchar_t));
+    memcpy(path + rootLength, target, (targetLength + 1) * sizeof(wchar_t));
+
+    // Drive and folder part, ending in a separator, made to exist.
+    wchar_t folder[MAX_PATH];
+    size_t cut = rootLength + targetLength;
+    while (cut > 0 && !IsSeparator(path[cut - 1]))
+        --cut;
+    memcpy(folder, path, cut * sizeof(wchar_t));
+    folder[cut] = 0;
+    for (size_t i = 0; i < cut; ++i)
+        if (folder[i] == L'/')
+            folder[i] = L'\\';
+    char folderAnsi[MAX_PATH];
+    if (WideCharToMultiByte(CP_ACP, 0, folder, -1, folderAnsi, sizeof(folderAnsi), nullptr, nullptr) > 0)
+        MakeSureDirectoryPathExists(folderAnsi);
+
+    DWORD attributes = info.attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                          FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+    HANDLE out = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return ZIP_E_NOFILE;
+    ZipResult result = ZIP_OK;
+    if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK) {
+        result = ZIP_E_CORRUPT;
+    } else {
+        r->currentItem = info.index;
+        result = InflateTo(r, out);
+        int closed = unzCloseCurrentFile(r->archive);
+        r->currentItem = -1;
+        if (result == ZIP_OK && closed == UNZ_CRCERROR)
+            result = ZIP_E_CORRUPT;
+        else if (result == ZIP_OK && closed != UNZ_OK)
+            result = ZIP_E_FLATE;
+    }
+    if (result == ZIP_OK)
+        SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
+    CloseHandle(out);
+    if (result != ZIP_OK) {
+        // Nothing half-written stays behind.
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path);
+    }
+    return result;
+}
+
+ZipResult ExtractToHandle(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
+{
+    if (info.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ZIP_OK;
+    if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
+        return ZIP_E_CORRUPT;
+    r->currentItem = info.index;
+    ZipResult result = InflateTo(r, out);
+    int closed = unzCloseCurrentFile(r->archive);
+    r->currentItem = -1;
+    if (result == ZIP_OK && closed == UNZ_CRCERROR)
+        result = ZIP_E_CORRUPT;
+    if (result == ZIP_OK)
+        SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
+    return result;
+}
+
+ZipResult ExtractToMemory(ZipReader* r, int index, void* block, DWORD length)
+{
+    if (index != r->currentItem) {
+        CloseOpenItem(r);
+        if (index < 0 || index >= r->itemCount)
+            return ZIP_E_ARGS;
+        if (!GoToItem(r, index))
+            return ZIP_E_CORRUPT;
+        if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
+            return ZIP_E_CORRUPT;
+        r->currentItem = index;
+    }
+    int n = unzReadCurrentFile(r->archive, block, length);
+    if (n > 0)
+        return ZIP_MORE_DATA;
+    int closed = unzCloseCurrentFile(r->archive);
+    r->currentItem = -1;
+    if (n == -106)
+        return ZIP_E_PASSWORD;
+    if (n < 0)
+        return ZIP_E_FLATE;
+    return closed == UNZ_CRCERROR ? ZIP_E_CORRUPT : ZIP_OK;
+}
+
+const wchar_t* TextOf(ZipResult code)
+{
+    switch (code) {
+    case ZIP_OK: return L"Success";
+    case ZIP_E_DUPHANDLE: return L"Zip file error : Couldn't duplicate handle";
+    case ZIP_E_NOFILE: return L"Zip file error : Couldn't create/open file";
+    case ZIP_E_NOMEMORY: return L"Zip file error : Failed to allocate memory";
+    case ZIP_E_WRITE: return L"Zip file error : Error writing to file";
+    case ZIP_E_NOTFOUND: return L"Zip file error : File not found in the zipfile";
+    case ZIP_MORE_DATA: return L"Zip file error : Still more data to unzip";
+    case ZIP_E_CORRUPT: return L"Zip file error : Zipfile is corrupt or not a zipfile";
+    case ZIP_E_READ: return L"Zip file error : Error reading file";
+    case ZIP_E_PASSWORD: return L"Zip file error : Correct password required";
+    case ZIP_E_ARGS: return L"Zip file error : Caller: faulty arguments";
+    case ZIP_E_NOTMEMORY: return L"Zip file error : Caller: can only get memory of a memory zipfile";
+    case ZIP_E_MEMSIZE: return L"Zip file error : Caller: not enough space allocated for memory zipfile";
+    case ZIP_E_PREVIOUS: return L"Zip file error : Caller: there was a previous error";
+    case ZIP_E_ENDED: return L"Zip file error : Caller: additions to the zip have already been ended";
+    case ZIP_E_MISSIZE: return L"Zip file error : Zip-bug: the anticipated size turned out wrong";
+    case ZIP_E_PARTIAL: return L"Zip file error : Caller: the file had already been partially unzipped";
+    case ZIP_E_MIXED: return L"Zip file error : Caller: mixing creation and opening of zip";
+    case ZIP_E_NOTINITED: return L"Zip file error : Zip-bug: internal initialisation not completed";
+    case ZIP_E_SEEK: return L"Zip file error : Zip-bug: trying to seek the unseekable";
+    case ZIP_E_NOCHANGE: return L"Zip file error : Zip-bug: tried to change mind, but not allowed";
+    case ZIP_E_FLATE: return L"Zip file error : Zip-bug: an internal error during flation";
+    default: return L"Zip file error : unknown zip result code";
+    }
+}
+
+}  // namespace
+
+bool IsContainedName(const wchar_t* name)
+{
+    if (!name || IsSeparator(name[0]))
+        return false;
+    const wchar_t* part = name;
+    for (const wchar_t* p = name;; ++p) {
+        if (*p == L':')
+            return false;
+        if (*p == 0 || IsSeparator(*p)) {
+            if (p - part == 2 && part[0] == L'.' && part[1] == L'.')
+                return false;
+            if (*p == 0)
+                return true;
+            part = p + 1;
+        }
+    }
+}
+
+ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, const char* password)
+{
+    ZipReader* r = static_cast<ZipReader*>(calloc(1, sizeof(ZipReader)));
+    if (!r) {
+        Store(ZIP_E_NOMEMORY);
+        return nullptr;
+    }
+    r->currentItem = -1;
+    r->cachedIndex = -1;
+    r->position = -1;
+    if (password) {
+        size_t n = strlen(password) + 1;
+        r->password = static_cast<char*>(malloc(n));
+        if (!r->password) {
+            FreeReader(r);
+            Store(ZIP_E_NOMEMORY);
+            return nullptr;
+        }
+        memcpy(r->password, password, n);
+    }
+    DWORD rootLength = GetCurrentDirectoryW(MAX_PATH, r->root);
+    if (rootLength == 0 || rootLength + 2 > MAX_PATH) {
+        FreeReader(r);
+        Store(ZIP_E_ARGS);
+        return nullptr;
+    }
+    if (!IsSeparator(r->root[rootLength - 1])) {
+        r->root[rootLength] = L'\\';
+        r->root[rootLength + 1] = 0;
+    }
+
+    ZipSource* s = static_cast<ZipSource*>(calloc(1, sizeof(ZipSource)));
+    if (!s) {
+        FreeReader(r);
+        Store(ZIP_E_NOMEMORY);
+        return nullptr;
+    }
+    ZipResult failure = ZIP_OK;
+    switch (sourceKind) {
+    case ZIP_SOURCE_HANDLE: {
+        s->isHandle = true;
+        s->file = (HANDLE)source;
+        DWORD pos = SetFilePointer(s->file, 0, nullptr, FILE_CURRENT);
+        s->canSeek = !(pos == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+        if (!s->canSeek)
+            failure = ZIP_E_SEEK;
+        s->initialOffset = s->canSeek ? pos : 0;
+        break;
+    }
+    case ZIP_SOURCE_NAME:
+        s->isHandle = true;
+        s->ownsHandle = true;
+        s->canSeek = true;
+        s->file = source ? CreateFileW(static_cast<const wchar_t*>(source), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                         : INVALID_HANDLE_VALUE;
+        if (s->file == INVALID_HANDLE_VALUE) {
+            s->ownsHandle = false;
+            failure = ZIP_E_NOFILE;
+        }
+        break;
+    case ZIP_SOURCE_MEMORY:
+        s->block = static_cast<const unsigned char*>(source);
+        s->length = source ? length : 0;
+        s->canSeek = true;
+        break;
+    default:
+        failure = ZIP_E_ARGS;
+    }
+    if (failure != ZIP_OK) {
+        free(s);
+        FreeReader(r);
+        Store(failure);
+        return nullptr;
+    }
+
+    zlib_filefunc_def functions;
+    functions.zopen_file = SourceOpen;
+    functions.zread_file = SourceRead;
+    functions.zwrite_file = SourceWrite;
+    functions.ztell_file = SourceTell;
+    functions.zseek_file = SourceSeek;
+    functions.zclose_file = SourceClose;
+    functions.zerror_file = SourceError;
+    functions.opaque = nullptr;
+    r->archive = unzOpen2(reinterpret_cast<const char*>(s), &functions);
+    if (!r->archive) {
+        // The library has closed the source already.
+        FreeReader(r);
+        Store(ZIP_E_NOFILE);
+        return nullptr;
+    }
+    unz_global_info global;
+    if (unzGetGlobalInfo(r->archive, &global) != UNZ_OK || global.number_entry > 0x7FFFFFFF) {
+        unzClose(r->archive);
+        FreeReader(r);
+        Store(ZIP_E_CORRUPT);
+        return nullptr;
+    }
+    r->itemCount = (int)global.number_entry;
+    r->position = 0;
+    ZipHandle* h = static_cast<ZipHandle*>(malloc(sizeof(ZipHandle)));
+    if (!h) {
+        unzClose(r->archive);
+        FreeReader(r);
+        Store(ZIP_E_NOMEMORY);
+        return nullptr;
+    }
+    h->kind = ZIP_HANDLE_READ;
+    h->object = r;
+    Store(ZIP_OK);
+    return h;
+}
+
+ZipHandle* ZipOpenArchive(const wchar_t* fileName, const char* password)
+{
+    return ZipOpenInternal(fileName, 0, ZIP_SOURCE_NAME, password);
+}
+
+ZipResult ZipGetItem(ZipHandle* handle, int index, ZipEntryInfo* info, wchar_t* nameCopy)
+{
+    ZipResult err;
+    ZipReader* r = ReaderOf(handle, &err);
+    if (!r)
+        return Store(err);
+    if (!info)
+        return Store(ZIP_E_ARGS);
+    err = ReadItemInfo(r, index, info);
+    if (err == ZIP_OK && nameCopy)
+        wcscpy(nameCopy, info->name);
+    return Store(err);
+}
+
+ZipResult ZipExtractItemInternal(ZipHandle* handle, int index, void* target, DWORD length, int targetKind)
+{
+    ZipResult err;
+    ZipReader* r = ReaderOf(handle, &err);
+    if (!r)
+        return Store(err);
+    if (targetKind == ZIP_SOURCE_MEMORY)
+        return Store(target ? ExtractToMemory(r, index, target, length) : ZIP_E_ARGS);
+    if ((targetKind != ZIP_SOURCE_HANDLE && targetKind != ZIP_SOURCE_NAME) || !target)
+        return Store(ZIP_E_ARGS);
+    CloseOpenItem(r);
+    if (index < 0 || index >= r->itemCount)
+        return Store(ZIP_E_ARGS);
+    ZipEntryInfo info;
+    err = ReadItemInfo(r, index, &info);
+    if (err != ZIP_OK)
+        return Store(err);
+    // Position the library on the item again: the information may have come from the cache.
+    if (!GoToItem(r, index))
+        return Store(ZIP_E_CORRUPT);
+    if (targetKind == ZIP_SOURCE_HANDLE)
+        return Store(ExtractToHandle(r, info, (HANDLE)target));
+    return Store(ExtractToFileName(r, info, static_cast<const wchar_t*>(target)));
+}
+
+ZipResult ZipExtractItem(ZipHandle* handle, int index, const wchar_t* target)
+{
+    return ZipExtractItemInternal(handle, index, const_cast<wchar_t*>(target), 0, ZIP_SOURCE_NAME);
+}
+
+ZipResult ZipClose(ZipHandle* handle)
+{
+    ZipResult err;
+    ZipReader* r = ReaderOf(handle, &err);
+    if (!r)
+        return Store(err);
+    CloseOpenItem(r);
+    unzClose(r->archive);
+    FreeReader(r);
+    free(handle);
+    return Store(ZIP_OK);
+}
+
+bool ZipIsReadHandle(ZipHandle* handle)
+{
+    return !handle || handle->kind == ZIP_HANDLE_READ;
+}
+
+ZipResult ZipCloseWriter(ZipHandle* handle)
+{
+    // This program never makes a writing handle; only the argument checks stand.
+    if (!handle)
+        return g_lastZipResult = ZIP_E_ARGS;
+    if (handle->kind != ZIP_HANDLE_WRITE)
+        return g_lastZipResult = ZIP_E_MIXED;
+    free(handle);
+    return g_lastZipResult = ZIP_E_NOTINITED;
+}
+
+unsigned ZipFormatMessage(ZipResult code, wchar_t* buffer, unsigned units)
+{
+    if (code == ZIP_LAST_READ_RESULT)
+        code = g_lastUnzipResult;
+    const wchar_t* text = TextOf(code);
+    unsigned length = (unsigned)wcslen(text);
+    if (buffer && units) {
+        unsigned n = length + 1 <= units ? length : units - 1;
+        memcpy(buffer, text, n * sizeof(wchar_t));
+        buffer[n] = 0;
+    }
+    return length;
+}
