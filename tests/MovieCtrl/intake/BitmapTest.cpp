@@ -1,0 +1,208 @@
+#include "MovieCtrl/STimeline.h"
+#include "SwfBytes.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+namespace {
+
+// Encodes an image with libjpeg (components 1 or 3), for tests.
+std::vector<uint8_t> EncodeJpeg(int w, int h, int components, const std::vector<uint8_t>& pixels)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(&pixels[static_cast<size_t>(c.next_scanline) * w * components]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> v(out, out + size);
+    free(out);
+    return v;
+}
+
+std::vector<uint8_t> Gradient(int w, int h, int components)
+{
+    std::vector<uint8_t> p(static_cast<size_t>(w) * h * components);
+    for (size_t i = 0; i < p.size(); i++)
+        p[i] = static_cast<uint8_t>((i * 7) & 255);
+    return p;
+}
+
+// Runs a one-tag-per-character movie and returns the decoded bitmap id.
+struct BitmapMovie {
+    STimeline tl;
+    explicit BitmapMovie(const SwfBytes& tags)
+    {
+        SwfBytes t = tags;
+        t.Tag(1, {}).Tag(0, {});
+        std::vector<uint8_t> m = Movie(t.b);
+        tl.AppendMovieData(m.data(), static_cast<uint32_t>(m.size()));
+        tl.RunToFrame(0);
+    }
+    const SPixmap* Build(uint16_t id)
+    {
+        SCharDef* ch = tl.FindCharacter(id);
+        if (!ch)
+            return nullptr;
+        BuildBitmapChar(ch);
+        return &ch->pixmap;
+    }
+};
+
+std::vector<uint8_t> Body(uint16_t id, const std::vector<uint8_t>& rest)
+{
+    return SwfBytes().U16(id).Bytes(rest).b;
+}
+
+TEST(Lossless, PadByteOfTag20IsOpaqueAndTag36KeepsAlpha)
+{
+    std::vector<uint8_t> argb = {0x00, 0x10, 0x20, 0x30, 0x80, 0x40, 0x20, 0x10};
+    SwfBytes t;
+    t.Tag(20, Body(1, SwfBytes().U8(5).U16(2).U16(1).Bytes(Deflate(argb)).b));
+    t.Tag(36, Body(2, SwfBytes().U8(5).U16(2).U16(1).Bytes(Deflate(argb)).b));
+    BitmapMovie m(t);
+    const SPixmap* a = m.Build(1);
+    ASSERT_NE(a->bits, nullptr);
+    EXPECT_EQ(PixmapPointSample(a, 0, 0), 0xFF102030u);
+    EXPECT_EQ(PixmapPointSample(a, 1, 0), 0xFF402010u);
+    EXPECT_FALSE(a->hasAlpha);
+    const SPixmap* b = m.Build(2);
+    EXPECT_EQ(PixmapPointSample(b, 1, 0), 0x80402010u);
+    EXPECT_TRUE(b->hasAlpha);
+    EXPECT_TRUE(m.tl.FindCharacter(2)->bitmapAlpha);
+}
+
+TEST(Lossless, PaletteRowsPaddedAndTableZeroFilled)
+{
+    // Two colours (red, green), then 1 pixel wide rows of 4 bytes; index 9 is beyond the table.
+    std::vector<uint8_t> raw = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0};
+    SwfBytes t;
+    t.Tag(20, Body(3, SwfBytes().U8(3).U16(1).U16(3).U8(1).Bytes(Deflate(raw)).b));
+    BitmapMovie m(t);
+    const SPixmap* p = m.Build(3);
+    ASSERT_NE(p->bits, nullptr);
+    EXPECT_EQ(p->rowBytes, 4);
+    EXPECT_EQ(PixmapPointSample(p, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixmapPointSample(p, 0, 1), 0xFF00FF00u);
+    EXPECT_EQ(PixmapPointSample(p, 0, 2), 0u);
+    EXPECT_EQ(PixmapPointSample(p, 5, -3), 0xFFFF0000u);  // clamped
+}
+
+TEST(Lossless, FifteenBitPixelsAndBadSizes)
+{
+    std::vector<uint8_t> raw = {0x7F, 0xFF, 0x00, 0x00};
+    SwfBytes t;
+    t.Tag(20, Body(4, SwfBytes().U8(4).U16(1).U16(1).Bytes(Deflate(raw)).b));
+    t.Tag(20, Body(5, SwfBytes().U8(5).U16(0).U16(1).Bytes(Deflate(raw)).b));
+    t.Tag(20, Body(6, SwfBytes().U8(5).U16(9000).U16(1).Bytes(Deflate(raw)).b));
+    t.Tag(20, Body(7, SwfBytes().U8(5).U16(64).U16(64).Bytes(Deflate(raw)).b));  // ends early
+    t.Tag(20, Body(8, SwfBytes().U8(7).U16(1).U16(1).Bytes(Deflate(raw)).b));
+    BitmapMovie m(t);
+    EXPECT_EQ(PixmapPointSample(m.Build(4), 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(m.Build(5)->bits, nullptr);
+    EXPECT_EQ(m.Build(6)->bits, nullptr);
+    EXPECT_NE(m.Build(7)->bits, nullptr);
+    EXPECT_EQ(m.Build(8)->bits, nullptr);
+}
+
+TEST(Jpeg, Jpeg2WithEmptySoiEoiPairAndGreyImages)
+{
+    std::vector<uint8_t> rgb = EncodeJpeg(33, 17, 3, Gradient(33, 17, 3));
+    std::vector<uint8_t> grey = EncodeJpeg(40, 8, 1, Gradient(40, 8, 1));
+    SwfBytes t;
+    t.Tag(21, Body(1, SwfBytes().U8(0xFF).U8(0xD8).U8(0xFF).U8(0xD9).Bytes(rgb).b));
+    t.Tag(21, Body(2, rgb));
+    t.Tag(21, Body(3, grey));
+    BitmapMovie m(t);
+    const SPixmap* a = m.Build(1);
+    const SPixmap* b = m.Build(2);
+    ASSERT_NE(a->bits, nullptr);
+    ASSERT_NE(b->bits, nullptr);
+    EXPECT_EQ(a->width, 33);
+    EXPECT_EQ(a->height, 17);
+    EXPECT_EQ(0, memcmp(a->bits, b->bits, static_cast<size_t>(a->rowBytes) * a->height));
+    const SPixmap* g = m.Build(3);
+    ASSERT_NE(g->bits, nullptr);
+    uint32_t px = PixmapPointSample(g, 39, 7);
+    EXPECT_EQ(px >> 24, 0xFFu);
+    EXPECT_EQ((px >> 16) & 255, px & 255);
+}
+
+TEST(Jpeg, BrokenAndOversizedImagesLeaveNoBits)
+{
+    std::vector<uint8_t> rgb = EncodeJpeg(16, 16, 3, Gradient(16, 16, 3));
+    std::vector<uint8_t> broken(rgb.begin(), rgb.begin() + 30);
+    std::vector<uint8_t> garbage = rgb;
+    for (size_t i = 20; i < garbage.size(); i += 3)
+        garbage[i] = 0xFF;
+    std::vector<uint8_t> wide = EncodeJpeg(9000, 8, 1, std::vector<uint8_t>(9000 * 8, 128));
+    SwfBytes t;
+    t.Tag(21, Body(1, broken));
+    t.Tag(21, Body(2, garbage));
+    t.Tag(21, Body(3, wide));
+    t.Tag(6, Body(4, rgb));  // DefineBits with no JPEGTables in the movie
+    BitmapMovie m(t);
+    EXPECT_EQ(m.Build(1)->bits, nullptr);
+    m.Build(2);  // whatever libjpeg makes of it, without crashing
+    EXPECT_EQ(m.Build(3)->bits, nullptr);
+    EXPECT_EQ(m.Build(4)->bits, nullptr);
+}
+
+TEST(Jpeg, Jpeg3AlphaClampsColourAndStaysInsideTheBitmap)
+{
+    std::vector<uint8_t> white = EncodeJpeg(4, 2, 3, std::vector<uint8_t>(4 * 2 * 3, 255));
+    std::vector<uint8_t> alpha = {0, 128, 255, 7, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6};  // more than 4x2
+    SwfBytes t;
+    t.Tag(35, Body(1, SwfBytes().U32(static_cast<uint32_t>(white.size())).Bytes(white).Bytes(Deflate(alpha)).b));
+    t.Tag(35, Body(2, SwfBytes().U32(0xFFFFFF00u).Bytes(white).b));  // offset past the tag
+    t.Tag(35, Body(3, SwfBytes().U32(10).Bytes(white).b));           // no image: no alpha either
+    BitmapMovie m(t);
+    const SPixmap* p = m.Build(1);
+    ASSERT_NE(p->bits, nullptr);
+    EXPECT_EQ(PixmapPointSample(p, 0, 0), 0u);
+    EXPECT_EQ(PixmapPointSample(p, 1, 0), 0x80808080u);
+    EXPECT_EQ(PixmapPointSample(p, 2, 0) >> 24, 255u);
+    EXPECT_EQ(PixmapPointSample(p, 3, 1), 0x09090909u);
+    EXPECT_TRUE(p->hasAlpha);
+    EXPECT_NE(m.Build(2)->bits, nullptr);
+    EXPECT_EQ(m.Build(3)->bits, nullptr);
+}
+
+TEST(Jpeg, SharedTablesDecodeDefineBits)
+{
+    // Split one stream at its first frame marker: tables before, image after.
+    std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
+    size_t sof = 2;
+    while (sof + 1 < full.size() && !(full[sof] == 0xFF && full[sof + 1] == 0xC0))
+        sof += 2 + (full[sof + 2] << 8 | full[sof + 3]);
+    std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
+    tables.push_back(0xFF);
+    tables.push_back(0xD9);
+    std::vector<uint8_t> image = {0xFF, 0xD8};
+    image.insert(image.end(), full.begin() + static_cast<long>(sof), full.end());
+    SwfBytes t;
+    t.Tag(8, tables).Tag(6, Body(1, image)).Tag(21, Body(2, full));
+    BitmapMovie m(t);
+    const SPixmap* a = m.Build(1);
+    const SPixmap* b = m.Build(2);
+    ASSERT_NE(a->bits, nullptr);
+    ASSERT_NE(b->bits, nullptr);
+    EXPECT_EQ(0, memcmp(a->bits, b->bits, 8 * 8 * 4));
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "MovieCtrl/STimeline.h"
+#include "SwfBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> ShapeBody(uint16_t id)
+{
+    SwfBytes s;
+    s.U16(id).Bytes(RectBytes(10, 0, 100, 0, 100)).U8(0).U8(0).U8(0);
+    return s.b;
+}
+
+void Feed(STimeline& tl, const std::vector<uint8_t>& m)
+{
+    tl.AppendMovieData(m.data(), static_cast<uint32_t>(m.size()));
+}
+
+TEST(MovieHeader, SplitBlocksMatchOneBlockAndCountFrames)
+{
+    SwfBytes tags;
+    tags.Tag(1, {}).Tag(1, {}).Tag(0, {});
+    std::vector<uint8_t> m = Movie(tags.b, 2, 0x1800);
+    STimeline whole, split;
+    Feed(whole, m);
+    split.AppendMovieData(m.data(), 3);
+    split.AppendMovieData(m.data() + 3, 5);
+    EXPECT_FALSE(split.headerParsed);
+    split.AppendMovieData(m.data() + 8, static_cast<uint32_t>(m.size() - 8));
+    for (STimeline* tl : {&whole, &split}) {
+        EXPECT_TRUE(tl->headerParsed);
+        EXPECT_EQ(tl->movieRect[1], 11000);
+        EXPECT_EQ(tl->movieRect[3], 8000);
+        EXPECT_EQ(tl->frameRate, 24 << 16);
+        EXPECT_EQ(tl->frameInterval, 41);
+        EXPECT_EQ(tl->frameCount, 2);
+        EXPECT_EQ(tl->framesLoaded, kFramesAllLoaded);
+    }
+}
+
+TEST(MovieHeader, BadSignatureShortLengthAndZeroRate)
+{
+    STimeline bad;
+    std::vector<uint8_t> m = Movie({});
+    m[0] = 'C';
+    Feed(bad, m);
+    EXPECT_EQ(bad.error, kTimelineBadHeader);
+    EXPECT_EQ(bad.ProcessTag(), kTimelineBadHeader);  // returns at once
+
+    STimeline seven;
+    m = Movie({});
+    m[4] = 7;
+    Feed(seven, m);
+    EXPECT_EQ(seven.error, kTimelineBadHeader);
+
+    // A declared length that cannot even hold the RECT, rate and count.
+    STimeline tiny;
+    m = Movie({});
+    m[4] = 12;
+    Feed(tiny, m);
+    EXPECT_EQ(tiny.error, kTimelineBadHeader);
+
+    STimeline zero;
+    Feed(zero, Movie({}, 1, 0));
+    EXPECT_EQ(zero.error, 0);
+    EXPECT_EQ(zero.frameRate, 12 << 16);
+    EXPECT_EQ(zero.frameInterval, 83);
+}
+
+TEST(MovieHeader, WideRectParsesOnlyOnceAllItsBytesArrive)
+{
+    // nbits 31: the RECT takes 17 bytes, so the header needs 29.
+    SwfBytes s;
+    s.U8('F').U8('W').U8('S').U8(4).U32(0);
+    s.Bytes(RectBytes(31, -1000000, 1000000, -5, 700000)).U16(0x0C00).U16(3).Tag(1, {}).Tag(0, {});
+    uint32_t n = static_cast<uint32_t>(s.b.size());
+    for (int i = 0; i < 4; i++)
+        s.b[4 + i] = static_cast<uint8_t>(n >> (8 * i));
+    STimeline tl;
+    for (uint32_t i = 0; i < n; i++) {
+        tl.AppendMovieData(&s.b[i], 1);
+        EXPECT_EQ(tl.headerParsed, i + 1 >= 29) << i;
+    }
+    EXPECT_EQ(tl.movieRect[0], -1000000);
+    EXPECT_EQ(tl.movieRect[1], 1000000);
+    EXPECT_EQ(tl.movieRect[2], -5);
+    EXPECT_EQ(tl.movieRect[3], 700000);
+    EXPECT_EQ(tl.frameCount, 3);
+    EXPECT_EQ(tl.firstFrameStart, 29u);
+}
+
+TEST(MovieHeader, HugeClaimedLengthAllocatesWhatArrives)
+{
+    SwfBytes tags;
+    tags.Tag(1, {}).Tag(1, {});
+    std::vector<uint8_t> m = Movie(tags.b, 100);
+    uint32_t claimed = 100u << 20;
+    for (int i = 0; i < 4; i++)
+        m[4 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    STimeline tl;
+    Feed(tl, m);
+    EXPECT_EQ(tl.error, 0);
+    EXPECT_LT(tl.capacity, 1u << 20);
+    EXPECT_EQ(tl.framesLoaded, 1);  // streaming: -1 + two complete ShowFrames
+    EXPECT_EQ(tl.RunToFrame(1), 0);
+    EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
+}
+
+TEST(TagReader, ShortAndLongHeadersAndIncompleteTags)
+{
+    SwfBytes t;
+    t.Tag(2, std::vector<uint8_t>(62, 0)).Tag(2, std::vector<uint8_t>(5, 0), true);
+    CBitBuffer r(t.b.data(), 0, static_cast<uint32_t>(t.b.size()));
+    uint32_t start, end;
+    EXPECT_EQ(r.ReadTagHeader(static_cast<uint32_t>(t.b.size()), &start, &end), 2);
+    EXPECT_EQ(end, 64u);
+    r.SetPos(end);
+    // The limit inside the long header: nothing consumed.
+    EXPECT_EQ(r.ReadTagHeader(67, &start, &end), -1);
+    EXPECT_EQ(r.Pos(), 64u);
+    EXPECT_EQ(r.ReadTagHeader(static_cast<uint32_t>(t.b.size()), &start, &end), 2);
+    EXPECT_EQ(start, 64u);
+    EXPECT_EQ(end, 75u);
+}
+
+TEST(TagReader, LengthNearTwoToThe32NeverMovesBackwards)
+{
+    SwfBytes tags;
+    tags.Tag(1, {});
+    tags.U16((2 << 6) | 63).U32(0xFFFFFFF8u).U32(0).U32(0);
+    std::vector<uint8_t> m = Movie(tags.b, 2);
+    STimeline tl;
+    Feed(tl, m);
+    EXPECT_EQ(tl.ProcessTag(), 0);
+    uint32_t pos = tl.readPos;
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
+        EXPECT_EQ(tl.readPos, pos);
+    }
+}
+
+TEST(TagReader, BitsPastTheEndReadZero)
+{
+    const uint8_t one[1] = {0xC0};
+    CBitBuffer r(one, 0, 1);
+    EXPECT_EQ(r.GetSignedBits(1), -1);
+    EXPECT_EQ(r.GetBits(1), 1u);
+    EXPECT_EQ(r.GetBits(6), 0u);
+    EXPECT_FALSE(r.Overrun());
+    EXPECT_EQ(r.GetBits(32), 0u);
+    EXPECT_TRUE(r.Overrun());
+    EXPECT_EQ(r.GetWord(), 0u);
+    EXPECT_EQ(r.ReadString(), nullptr);
+    const uint8_t zero[1] = {0};
+    CBitBuffer z(zero, 0, 1);
+    int32_t rect[4] = {1, 1, 1, 1};
+    z.ReadRect(rect);
+    EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0);
+}
+
+TEST(Timeline, EndLabelsAndFrames)
+{
+    SwfBytes tags;
+    tags.Tag(43, SwfBytes().Str("Intro").b).Tag(1, {}).Tag(1, {}).Tag(43, SwfBytes().Str("Loop").b).Tag(1, {}).Tag(0, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b, 3));
+    EXPECT_EQ(tl.GotoLabel("intro"), 0);
+    EXPECT_EQ(tl.GotoLabel("LOOP"), 2);
+    EXPECT_EQ(tl.GotoLabel("none"), -1);
+    EXPECT_EQ(tl.RunToFrame(2), 0);
+    EXPECT_EQ(tl.currentFrame, 2);
+    EXPECT_EQ(tl.ProcessTag(), 0);  // End
+    EXPECT_EQ(tl.ProcessTag(), kTagAtEnd);
+    EXPECT_EQ(tl.ProcessTag(), kTagAtEnd);
+}
+
+TEST(Dictionary, DefinitionsAttachmentsAndFirstDefinitionWins)
+{
+    SwfBytes tags;
+    tags.Tag(2, ShapeBody(5));
+    std::vector<uint8_t> second = ShapeBody(5);
+    second[2] ^= 0x08;  // another RECT
+    tags.Tag(2, second);
+    tags.Tag(23, SwfBytes().U16(5).U8(0).b);  // cxform for a shape: ignored
+    tags.Tag(34, SwfBytes().U16(7).U8(1).U16(0).U8(0).b);
+    tags.Tag(23, SwfBytes().U16(7).U8(1).b);
+    tags.Tag(23, SwfBytes().U16(7).U8(2).b);  // second cxform: ignored
+    tags.Tag(39, SwfBytes().U16(9).U16(4).Tag(1, {}).Tag(0, {}).b);
+    tags.Tag(14, SwfBytes().U16(11).U8(0x2E).U32(1152).U16(0xFFF0).U8(0xFF).b);
+    tags.Tag(14, SwfBytes().U16(12).U8(0x7E).U32(1).b);  // unknown compression: dropped
+    tags.Tag(1, {}).Tag(0, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b));
+    EXPECT_EQ(tl.RunToFrame(0), 0);
+
+    SCharDef* shape = tl.FindCharacter(5);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->kind, kCharShape);
+    EXPECT_EQ(shape->bounds[1], 100);
+    EXPECT_EQ(shape->buttonCxform, kNoData);
+    SCharDef* button = tl.FindCharacter(7);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->trackAsMenu, 1);
+    ASSERT_NE(button->buttonCxform, kNoData);
+    EXPECT_EQ(tl.script[button->buttonCxform], 1);
+    EXPECT_EQ(button->buttonCxformEnd, button->buttonCxform + 1);
+    SCharDef* sprite = tl.FindCharacter(9);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->frameCount, 4);
+    EXPECT_EQ(sprite->spriteLength, 4u);
+    SCharDef* sound = tl.FindCharacter(11);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->mp3Seek, 0xFFF0);
+    EXPECT_EQ(sound->soundLength, 1u);
+    EXPECT_EQ(tl.FindCharacter(12), nullptr);
+}
+
+TEST(Dictionary, FontTablesAreBoundedByTheirTag)
+{
+    SwfBytes tags;
+    // Claims 300 glyphs with wide offsets but carries 8 bytes of table.
+    tags.Tag(48, SwfBytes().U16(3).U8(0x08).U8(0).U8(2).U8('a').U8('b').U16(300).U32(0).U32(0).b);
+    tags.Tag(10, SwfBytes().U16(4).U16(0x4000).U16(0).b);
+    tags.Tag(13, SwfBytes().U16(4).U8(0).b);
+    tags.Tag(0, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b));
+    tl.RunToFrame(5);
+    SCharDef* f2 = tl.FindCharacter(3);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(f2->glyphCount, 2);
+    EXPECT_EQ(f2->nameBlockLength, 5u);
+    SCharDef* f1 = tl.FindCharacter(4);
+    ASSERT_NE(f1, nullptr);
+    EXPECT_EQ(f1->glyphCount, 2);  // the offset 0x4000 is clamped to the tag
+    EXPECT_NE(f1->fontInfo, kNoData);
+}
+
+TEST(Dictionary, FreedCharacterLivesWhileReferenced)
+{
+    SwfBytes tags;
+    tags.Tag(2, ShapeBody(5)).Tag(1, {}).Tag(3, SwfBytes().U16(5).b).Tag(1, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b, 2));
+    tl.RunToFrame(0);
+    SCharDef* ch = tl.FindCharacter(5);
+    ASSERT_NE(ch, nullptr);
+    CharAddRef(ch);
+    tl.RunToFrame(1);
+    EXPECT_EQ(tl.FindCharacter(5), nullptr);
+    EXPECT_TRUE(ch->unlinked);
+    EXPECT_EQ(ch->bounds[1], 100);  // still readable (ASan watches)
+    CharRelease(ch);
+}
+
+TEST(Sound, EnvelopeKeepsEightPointsAndStaysInStep)
+{
+    SwfBytes s;
+    s.U8(0x0C).U16(3).U8(10);
+    for (int i = 0; i < 10; i++)
+        s.U32(static_cast<uint32_t>(i)).U16(100).U16(200);
+    s.U8(0xAB);
+    CBitBuffer r(s.b.data(), 0, static_cast<uint32_t>(s.b.size()));
+    SSoundInfo info;
+    ReadSoundInfo(r, &info);
+    EXPECT_EQ(info.loops, 3);
+    EXPECT_EQ(info.envelopeCount, 8);
+    EXPECT_EQ(info.envelope[7].mark44, 7u);
+    EXPECT_EQ(r.GetByte(), 0xAB);
+}
+
+TEST(Sound, StreamHeadKeepsSignedLatency)
+{
+    SwfBytes tags;
+    tags.Tag(18, SwfBytes().U8(0x0E).U8(0x2E).U16(576).U16(0xFF00).b).Tag(0, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b));
+    tl.ProcessTag();
+    EXPECT_EQ(tl.streamHead.samplesPerBlock, 576);
+    EXPECT_EQ(tl.streamHead.latencySeek, -256);
+}
+
+struct AbortLog {
+    int calls = 0;
+};
+void CountAbort(void*, void* ctx)
+{
+    static_cast<AbortLog*>(ctx)->calls++;
+}
+
+TEST(Timeline, ClearScriptAbortsOnlyPendingStreamsAndNeverWhileDestroying)
+{
+    AbortLog log;
+    int stream = 0;
+    {
+        STimeline tl;
+        tl.abortStream = CountAbort;
+        tl.abortContext = &log;
+        tl.ClearScript();
+        EXPECT_EQ(log.calls, 0);
+        tl.pendingStream = &stream;
+        tl.ClearScript();
+        EXPECT_EQ(log.calls, 1);
+        EXPECT_EQ(tl.pendingStream, nullptr);
+        tl.pendingStream = &stream;
+    }
+    EXPECT_EQ(log.calls, 1);
+}
+
+}  // namespace
