@@ -133,6 +133,23 @@ int ZCALLBACK SourceError(voidpf, voidpf stream)
     return (s->isHandle && s->error) ? 1 : 0;
 }
 
+unsigned ReadU16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// True for a zip file that holds only an end-of-central-directory record with no items.
+bool IsEmptyZip(ZipSource* s)
+{
+    if (SourceSeek(nullptr, s, 0, ZLIB_FILEFUNC_SEEK_END) != 0)
+        return false;
+    long size = SourceTell(nullptr, s);
+    unsigned char end[22];
+    bool empty = size >= 22 && size <= 22 + 0xFFFF && SourceSeek(nullptr, s, 0, ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+                 SourceRead(nullptr, s, end, sizeof(end)) == sizeof(end) && memcmp(end, "PK\5\6", 4) == 0 &&
+                 ReadU16(end + 8) == 0 && ReadU16(end + 10) == 0 && (long)ReadU16(end + 20) == size - 22;
+    SourceSeek(nullptr, s, 0, ZLIB_FILEFUNC_SEEK_SET);
+    s->error = false;
+    return empty;
+}
+
 // --- helpers ---------------------------------------------------------------------------------
 
 void FreeReader(ZipReader* r)
@@ -188,7 +205,6 @@ void UnixToFileTime(long t, FILETIME* ft)
     ft->dwHighDateTime = (DWORD)(v >> 32);
 }
 
-unsigned ReadU16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 // The extended time stamp sub-field; only times that lie inside its own data are taken.
 void ApplyExtendedTime(const unsigned char* extra, unsigned length, ZipEntryInfo* info)
@@ -615,6 +631,21 @@ ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, con
     functions.zclose_file = SourceClose;
     functions.zerror_file = SourceError;
     functions.opaque = nullptr;
+    if (IsEmptyZip(s)) {
+        // The unzip library cannot open a zip file made of its end record alone.
+        SourceClose(nullptr, s);
+        r->itemCount = 0;
+        ZipHandle* h = static_cast<ZipHandle*>(malloc(sizeof(ZipHandle)));
+        if (!h) {
+            FreeReader(r);
+            Store(ZIP_E_NOMEMORY);
+            return nullptr;
+        }
+        h->kind = ZIP_HANDLE_READ;
+        h->object = r;
+        Store(ZIP_OK);
+        return h;
+    }
     r->archive = unzOpen2(reinterpret_cast<const char*>(s), &functions);
     if (!r->archive) {
         // The library has closed the source already.
@@ -700,7 +731,8 @@ ZipResult ZipClose(ZipHandle* handle)
     if (!r)
         return Store(err);
     CloseOpenItem(r);
-    unzClose(r->archive);
+    if (r->archive)
+        unzClose(r->archive);
     FreeReader(r);
     free(handle);
     return Store(ZIP_OK);
