@@ -94,6 +94,11 @@ void CJpegDecoder::SetSource(const uint8_t* base, uint32_t pos, uint32_t end)
 {
     if (!m_s)
         return;
+    if (m_s->headerPending && m_s->created) {
+        // The image header read with the tables belongs to the old source.
+        jpeg_abort_decompress(&m_s->cinfo);
+        m_s->headerPending = false;
+    }
     m_s->base = base;
     m_s->pos = pos;
     m_s->end = base ? end : 0;

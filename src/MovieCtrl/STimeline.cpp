@@ -39,6 +39,8 @@ enum {
     kTagDefineFont2 = 48,
 };
 
+constexpr size_t kScriptPad = 16;
+
 // Rate used when the header states 0 frames per second.
 constexpr int32_t kDefaultFrameRate = 0x0C00 << 8;
 
@@ -216,9 +218,11 @@ bool STimeline::EnsureCapacity(uint32_t need)
         grow = 4096;
     if (grow > static_cast<uint64_t>(totalLength))
         grow = static_cast<uint64_t>(totalLength);
-    uint8_t* p = static_cast<uint8_t*>(std::realloc(script, static_cast<size_t>(grow)));
+    // Zero bytes after the data: a walk that strays past its end meets End tags and zero fields.
+    uint8_t* p = static_cast<uint8_t*>(std::realloc(script, static_cast<size_t>(grow) + kScriptPad));
     if (!p)
         return false;
+    std::memset(p + capacity, 0, static_cast<size_t>(grow - capacity) + kScriptPad);
     script = p;
     capacity = static_cast<uint32_t>(grow);
     return true;

@@ -107,6 +107,18 @@ TEST(MovieHeader, HugeClaimedLengthAllocatesWhatArrives)
     EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
 }
 
+TEST(MovieHeader, ScriptIsPaddedWithZeros)
+{
+    SwfBytes tags;
+    tags.Tag(1, {}).Tag(0, {});
+    std::vector<uint8_t> m = Movie(tags.b);
+    STimeline tl;
+    Feed(tl, m);
+    ASSERT_EQ(tl.scriptLength, m.size());
+    for (uint32_t i = 0; i < 16; i++)
+        EXPECT_EQ(tl.script[tl.scriptLength + i], 0) << i;
+}
+
 TEST(TagReader, ShortAndLongHeadersAndIncompleteTags)
 {
     SwfBytes t;
