@@ -87,6 +87,21 @@ TEST(Lossless, PadByteOfTag20IsOpaqueAndTag36KeepsAlpha)
     EXPECT_TRUE(m.tl.FindCharacter(2)->bitmapAlpha);
 }
 
+TEST(Lossless, ShortAndLongTagHeadersDecodeAlike)
+{
+    std::vector<uint8_t> argb = {0xFF, 1, 2, 3, 0xFF, 4, 5, 6};
+    std::vector<uint8_t> body = SwfBytes().U8(5).U16(2).U16(1).Bytes(Deflate(argb)).b;
+    SwfBytes t;
+    t.Tag(36, Body(1, body)).Tag(36, Body(2, body), true);
+    BitmapMovie m(t);
+    const SPixmap* a = m.Build(1);
+    const SPixmap* b = m.Build(2);
+    ASSERT_NE(a->bits, nullptr);
+    ASSERT_NE(b->bits, nullptr);
+    EXPECT_EQ(PixmapPointSample(a, 1, 0), 0xFF040506u);
+    EXPECT_EQ(PixmapPointSample(b, 1, 0), 0xFF040506u);
+}
+
 TEST(Lossless, PaletteRowsPaddedAndTableZeroFilled)
 {
     // Two colours (red, green), then 1 pixel wide rows of 4 bytes; index 9 is beyond the table.
