@@ -127,10 +127,13 @@ def lnk_fields(path):
 def check_good_install(wine, probe, folder):
     write_version_file(folder, "[packagename]=Marrow Field 2\r\n[patchversion]=70001\r\n[exever1]=11\r\n"
                                "[exever2]=22\r\n[exever3]=33\r\n[exever4]=44\r\n")
-    for link in ("Run Marrowly.lnk", "Marrowly.lnk"):
-        p = os.path.join(wine.desktop(), link)
-        if os.path.exists(p):
-            os.remove(p)
+    # A stale file of the same name is replaced by the new link.
+    os.makedirs(wine.desktop(), exist_ok=True)
+    with open(os.path.join(wine.desktop(), "Run Marrowly.lnk"), "wb") as f:
+        f.write(b"stale")
+    p = os.path.join(wine.desktop(), "Marrowly.lnk")
+    if os.path.exists(p):
+        os.remove(p)
     wfolder = windows_path(folder) + "\\"
     rc, out = wine.run(probe, wfolder, "--twice")
     check(rc == 0 and "box:" not in out, "probe ran without a message box (rc %d, %r)" % (rc, out))

@@ -1,0 +1,67 @@
+#include "MessageTable.h"
+#include "Shortcut.h"
+#include "TestFolder.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ShortcutTest : ::testing::Test {
+    void SetUp() override
+    {
+        CoInitialize(NULL);
+        wchar_t szDesktop[MAX_PATH] = {0};
+        SHGetFolderPathW(NULL, CSIDL_DESKTOPDIRECTORY, NULL, 0, szDesktop);
+        desktop = szDesktop;
+        wcscpy(g_szMessages[55], L"%s\\Velmora\\Marrowly\\");
+    }
+    void TearDown() override { CoUninitialize(); }
+    bool OnDesktop(const std::wstring& name) const
+    {
+        return GetFileAttributesW((desktop + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::wstring desktop;
+    TestFolder folder;
+};
+
+TEST_F(ShortcutTest, ReplacesALinkOfTheSameName)
+{
+    const std::wstring link = desktop + L"\\Settings test link.lnk";
+    FILE* fp = _wfopen(link.c_str(), L"wb");
+    ASSERT_TRUE(fp != NULL);
+    fputs("not a link", fp);
+    fclose(fp);
+    CreateShortcut(L"Settings test link", folder.File(L"QVLauncher.exe").c_str(), folder.Path().c_str(),
+                   CSIDL_DESKTOP, 0);
+    fp = _wfopen(link.c_str(), L"rb");
+    ASSERT_TRUE(fp != NULL);
+    unsigned char head[4] = {0};
+    EXPECT_EQ(4u, fread(head, 1, 4, fp));
+    fclose(fp);
+    DeleteFileW(link.c_str());
+    EXPECT_EQ(0x4C, head[0]);  // a shell link's header size
+}
+
+TEST_F(ShortcutTest, SkipsWhatCannotBeMade)
+{
+    // An unknown special folder, a name too long for a path and a folder slot too long: no link,
+    // no crash.
+    CreateShortcut(L"Settings unknown folder", L"C:\\x.exe", L"C:\\", 0x7F00, 0);
+    const std::wstring longName(300, L'n');
+    CreateShortcut(longName.c_str(), L"C:\\x.exe", L"C:\\", CSIDL_DESKTOP, 1);
+    EXPECT_FALSE(OnDesktop(longName.substr(0, 200)));
+    wcscpy(g_szMessages[55], (L"%s\\" + std::wstring(300, L'v') + L"\\").c_str());
+    CreateShortcut(L"Settings long folder", L"C:\\x.exe", L"C:\\", CSIDL_PROGRAMS, 0);
+    const std::wstring longPath(300, L'p');
+    CreateShortcut(L"Settings long target", longPath.c_str(), longPath.c_str(), CSIDL_DESKTOP, 1);
+    EXPECT_TRUE(OnDesktop(L"Settings long target.lnk"));
+    DeleteFileW((desktop + L"\\Settings long target.lnk").c_str());
+}
+
+}  // namespace
