@@ -228,6 +228,34 @@ TEST(Dictionary, DefinitionsAttachmentsAndFirstDefinitionWins)
     EXPECT_EQ(tl.FindCharacter(12), nullptr);
 }
 
+TEST(Dictionary, MorphsTextsAndBrokenDefinitions)
+{
+    SwfBytes tags;
+    tags.Tag(46, SwfBytes().U16(1).Bytes(RectBytes(10, 0, 50, 0, 60)).Bytes(RectBytes(10, 0, 70, 0, 80)).U32(0).b);
+    tags.Tag(11, SwfBytes().U16(2).Bytes(RectBytes(10, -5, 5, -6, 6)).U8(0).b);
+    tags.Tag(37, SwfBytes().U16(3).Bytes(RectBytes(12, 0, 2000, 0, 400)).U16(0).b);
+    tags.Tag(2, SwfBytes().U16(4).U8(0xF8).b);  // RECT runs past its tag
+    tags.Tag(0, {});
+    STimeline tl;
+    Feed(tl, Movie(tags.b));
+    tl.RunToFrame(5);
+    SCharDef* morph = tl.FindCharacter(1);
+    ASSERT_NE(morph, nullptr);
+    EXPECT_EQ(morph->kind, kCharMorph);
+    EXPECT_EQ(morph->bounds[3], 60);
+    EXPECT_EQ(morph->endBounds[1], 70);
+    EXPECT_EQ(morph->tagEnd - morph->data, 4u);
+    SCharDef* text = tl.FindCharacter(2);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->kind, kCharText);
+    EXPECT_EQ(text->bounds[0], -5);
+    SCharDef* edit = tl.FindCharacter(3);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->kind, kCharEditText);
+    EXPECT_EQ(edit->bounds[1], 2000);
+    EXPECT_EQ(tl.FindCharacter(4), nullptr);
+}
+
 TEST(Dictionary, FontTablesAreBoundedByTheirTag)
 {
     SwfBytes tags;
