@@ -63,8 +63,7 @@ int CSelfExtractor::ReadTOC(CString archivePath)
         return EXTRACT_CANNOT_OPEN;
 
     // Room for the longest name the table may hold; zeros past what was read.
-    static wchar_t buffer[MAX_NAME_UNITS + 1];
-    memset(buffer, 0, sizeof(buffer));
+    wchar_t buffer[MAX_NAME_UNITS + 1] = {};
     _fseeki64(f, -kSignatureBytes, SEEK_END);
     size_t got = fread(buffer, 1, kSignatureBytes, f);
     (void)got;

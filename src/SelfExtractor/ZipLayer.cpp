@@ -395,6 +395,25 @@ ZipResult InflateTo(ZipReader* r, HANDLE out)
     return ZIP_OK;
 }
 
+// Opens the item, inflates it into the file and checks it; a good item gets its times.
+ZipResult InflateItem(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
+{
+    if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
+        return ZIP_E_CORRUPT;
+    r->currentItem = info.index;
+    ZipResult result = InflateTo(r, out);
+    int closed = unzCloseCurrentFile(r->archive);
+    r->currentItem = -1;
+    // A checksum that does not match is a corrupt zip, not success.
+    if (result == ZIP_OK && closed == UNZ_CRCERROR)
+        result = ZIP_E_CORRUPT;
+    else if (result == ZIP_OK && closed != UNZ_OK)
+        result = ZIP_E_FLATE;
+    if (result == ZIP_OK)
+        SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
+    return result;
+}
+
 ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_t* target)
 {
     if (!IsContainedName(target))
@@ -432,21 +451,7 @@ ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_
                              attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
         return ZIP_E_NOFILE;
-    ZipResult result = ZIP_OK;
-    if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK) {
-        result = ZIP_E_CORRUPT;
-    } else {
-        r->currentItem = info.index;
-        result = InflateTo(r, out);
-        int closed = unzCloseCurrentFile(r->archive);
-        r->currentItem = -1;
-        if (result == ZIP_OK && closed == UNZ_CRCERROR)
-            result = ZIP_E_CORRUPT;
-        else if (result == ZIP_OK && closed != UNZ_OK)
-            result = ZIP_E_FLATE;
-    }
-    if (result == ZIP_OK)
-        SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
+    ZipResult result = InflateItem(r, info, out);
     CloseHandle(out);
     if (result != ZIP_OK) {
         // Nothing half-written stays behind.
@@ -460,17 +465,7 @@ ZipResult ExtractToHandle(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
 {
     if (info.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return ZIP_OK;
-    if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
-        return ZIP_E_CORRUPT;
-    r->currentItem = info.index;
-    ZipResult result = InflateTo(r, out);
-    int closed = unzCloseCurrentFile(r->archive);
-    r->currentItem = -1;
-    if (result == ZIP_OK && closed == UNZ_CRCERROR)
-        result = ZIP_E_CORRUPT;
-    if (result == ZIP_OK)
-        SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
-    return result;
+    return InflateItem(r, info, out);
 }
 
 ZipResult ExtractToMemory(ZipReader* r, int index, void* block, DWORD length)
@@ -524,6 +519,22 @@ const wchar_t* TextOf(ZipResult code)
     case ZIP_E_FLATE: return L"Zip file error : Zip-bug: an internal error during flation";
     default: return L"Zip file error : unknown zip result code";
     }
+}
+
+ZipHandle* MakeReadHandle(ZipReader* r)
+{
+    ZipHandle* h = static_cast<ZipHandle*>(malloc(sizeof(ZipHandle)));
+    if (!h) {
+        if (r->archive)
+            unzClose(r->archive);
+        FreeReader(r);
+        Store(ZIP_E_NOMEMORY);
+        return nullptr;
+    }
+    h->kind = ZIP_HANDLE_READ;
+    h->object = r;
+    Store(ZIP_OK);
+    return h;
 }
 
 }  // namespace
@@ -634,17 +645,7 @@ ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, con
     if (IsEmptyZip(s)) {
         // The unzip library cannot open a zip file made of its end record alone.
         SourceClose(nullptr, s);
-        r->itemCount = 0;
-        ZipHandle* h = static_cast<ZipHandle*>(malloc(sizeof(ZipHandle)));
-        if (!h) {
-            FreeReader(r);
-            Store(ZIP_E_NOMEMORY);
-            return nullptr;
-        }
-        h->kind = ZIP_HANDLE_READ;
-        h->object = r;
-        Store(ZIP_OK);
-        return h;
+        return MakeReadHandle(r);
     }
     r->archive = unzOpen2(reinterpret_cast<const char*>(s), &functions);
     if (!r->archive) {
@@ -662,17 +663,7 @@ ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, con
     }
     r->itemCount = (int)global.number_entry;
     r->position = 0;
-    ZipHandle* h = static_cast<ZipHandle*>(malloc(sizeof(ZipHandle)));
-    if (!h) {
-        unzClose(r->archive);
-        FreeReader(r);
-        Store(ZIP_E_NOMEMORY);
-        return nullptr;
-    }
-    h->kind = ZIP_HANDLE_READ;
-    h->object = r;
-    Store(ZIP_OK);
-    return h;
+    return MakeReadHandle(r);
 }
 
 ZipHandle* ZipOpenArchive(const wchar_t* fileName, const char* password)

@@ -40,13 +40,10 @@ def run(archive, folder, stop=False, answer=""):
 
 
 def make_zip(path, items, compression=zipfile.ZIP_DEFLATED):
-    """items: (ZipInfo or name, data or None for a folder)."""
+    """items: (ZipInfo or name, data)."""
     with zipfile.ZipFile(path, "w", compression) as z:
         for info, data in items:
-            if data is None:
-                z.mkdir(info) if hasattr(z, "mkdir") else z.writestr(info if isinstance(info, zipfile.ZipInfo) else info.rstrip("/") + "/", b"")
-            else:
-                z.writestr(info, data)
+            z.writestr(info, data)
     return path
 
 
