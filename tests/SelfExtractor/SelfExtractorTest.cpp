@@ -179,7 +179,7 @@ void Progress(CSEFileInfo* entry, void*)
     s_order.push_back((LPCTSTR)entry->name);
 }
 
-class StopQuestion : public ::testing::Test
+class Extractor : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -229,7 +229,7 @@ protected:
     Prompt prompt;
 };
 
-TEST_F(StopQuestion, YesStopsBeforeTheFirstEntry)
+TEST_F(Extractor, StopQuestionYesStopsBeforeTheFirstEntry)
 {
     g_bInstalling = 0;
     CSelfExtractor x;
@@ -244,7 +244,7 @@ TEST_F(StopQuestion, YesStopsBeforeTheFirstEntry)
     EXPECT_FALSE(CSelfExtractor::FileExists(dest + L"\\rw.txt", FALSE));
 }
 
-TEST_F(StopQuestion, NoGoesOnWithEverything)
+TEST_F(Extractor, StopQuestionNoGoesOnWithEverything)
 {
     g_bInstalling = 0;
     prompt.answer = IDNO;
@@ -256,6 +256,29 @@ TEST_F(StopQuestion, NoGoesOnWithEverything)
     EXPECT_TRUE(CSelfExtractor::FileExists(dest + L"\\rw.txt", FALSE));
     EXPECT_TRUE(CSelfExtractor::FileExists(dest + L"\\dir", FALSE));
     EXPECT_FALSE(CSelfExtractor::FileExists(dest + L"\\e0.zip_pak", FALSE));
+}
+
+// Which archive ExtractAll reads: the running program itself, or the second disk's file in the
+// current folder.
+TEST_F(Extractor, ExtractAllPicksTheArchive)
+{
+    g_bInstalling = 1;
+    g_bSecondDisk = 0;
+    CSelfExtractor x;
+    EXPECT_EQ(x.ExtractAll(dest, nullptr, nullptr), EXTRACT_BAD_TOC);
+    EXPECT_EQ(wcsncmp(g_szExtractError, L"Invalid TOC signature [", 23), 0) << g_szExtractError;
+
+    CString second = folder + L"\\InstallData02.VRZ";
+    ASSERT_TRUE(MoveFileW(archive, second));
+    archive = second;
+    ASSERT_TRUE(SetCurrentDirectoryW(folder));
+    g_bSecondDisk = 1;
+    EXPECT_EQ(x.ExtractAll(dest, Progress, nullptr), EXTRACT_OK);
+    g_bSecondDisk = 0;
+    EXPECT_EQ(s_order, (std::vector<std::wstring>{L"e1.zip", L"e0.zip"}));
+    EXPECT_EQ(x.GetFileCount(), 2);
+    EXPECT_EQ(x.GetEntry(1).offset, (int)sizeof(kThreeItems));
+    EXPECT_TRUE(CSelfExtractor::FileExists(dest + L"\\ro.txt", FALSE));
 }
 
 }  // namespace
