@@ -1,0 +1,182 @@
+#include "WindowDriver.h"
+
+#include <zlib.h>
+
+#include <stdio.h>
+
+namespace windriver {
+
+bool HaveDisplay()
+{
+    HWND h = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!h)
+        return false;
+    DestroyWindow(h);
+    return true;
+}
+
+namespace {
+
+struct FindData
+{
+    const wchar_t* caption;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND h, LPARAM l)
+{
+    FindData* d = reinterpret_cast<FindData*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(h))
+        return TRUE;
+    wchar_t text[256];
+    GetWindowTextW(h, text, 256);
+    if (wcscmp(text, d->caption) != 0)
+        return TRUE;
+    if (d->className) {
+        wchar_t cls[256];
+        GetClassNameW(h, cls, 256);
+        if (wcscmp(cls, d->className) != 0)
+            return TRUE;
+    }
+    d->found = h;
+    return FALSE;
+}
+
+} // namespace
+
+HWND WaitForWindow(const wchar_t* caption, const wchar_t* className, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        FindData d = {caption, className, nullptr};
+        EnumWindows(FindProc, reinterpret_cast<LPARAM>(&d));
+        if (d.found)
+            return d.found;
+        if (GetTickCount() - start > timeoutMs)
+            return nullptr;
+        Sleep(10);
+    }
+}
+
+bool WaitGone(HWND hWnd, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (IsWindow(hWnd) && IsWindowVisible(hWnd)) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void Click(HWND hDlg, int nID) { SendMessageW(GetDlgItem(hDlg, nID), BM_CLICK, 0, 0); }
+
+void SetText(HWND hDlg, int nID, const wchar_t* text) { SendMessageW(GetDlgItem(hDlg, nID), WM_SETTEXT, 0, LPARAM(text)); }
+
+std::wstring GetText(HWND hDlg, int nID)
+{
+    wchar_t buf[1024];
+    LRESULT n = SendMessageW(GetDlgItem(hDlg, nID), WM_GETTEXT, 1024, LPARAM(buf));
+    return std::wstring(buf, size_t(n));
+}
+
+void PressKey(HWND hWnd, UINT vk)
+{
+    PostMessageW(hWnd, WM_KEYDOWN, vk, 1);
+    PostMessageW(hWnd, WM_KEYUP, vk, LPARAM(0xC0000001u));
+}
+
+Image Capture(HWND hWnd, const RECT* rect)
+{
+    RECT wr;
+    GetWindowRect(hWnd, &wr);
+    RECT r = rect ? *rect : RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    Image img;
+    img.width = r.right - r.left;
+    img.height = r.bottom - r.top;
+    if (img.width <= 0 || img.height <= 0)
+        return Image();
+    // From the screen, so that what lies outside a window region shows as it is seen.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, img.width, img.height, screen, wr.left + r.left, wr.top + r.top, SRCCOPY);
+    GdiFlush();
+    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    const BYTE* p = static_cast<const BYTE*>(bits);
+    for (size_t i = 0; i < img.pixels.size(); ++i)
+        img.pixels[i] = RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return img;
+}
+
+namespace {
+
+void Put32(std::vector<unsigned char>& out, uLong v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<unsigned char>(v >> s));
+}
+
+void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
+    Put32(out, uLong(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    Put32(out, crc32(0, out.data() + start, uInt(out.size() - start)));
+}
+
+} // namespace
+
+bool WritePng(const Image& image, const wchar_t* path)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    std::vector<unsigned char> raw;
+    raw.reserve(size_t(image.height) * (size_t(image.width) * 3 + 1));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < image.width; ++x) {
+            COLORREF c = image.At(x, y);
+            raw.push_back(GetRValue(c));
+            raw.push_back(GetGValue(c));
+            raw.push_back(GetBValue(c));
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> ihdr;
+    Put32(ihdr, uLong(image.width));
+    Put32(ihdr, uLong(image.height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    Chunk(png, "IHDR", ihdr);
+    Chunk(png, "IDAT", packed);
+    Chunk(png, "IEND", {});
+    FILE* f = _wfopen(path, L"wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
+    return fclose(f) == 0 && ok;
+}
+
+} // namespace windriver

@@ -1,0 +1,40 @@
+// Drives windows of the program under test from another thread: finds them, waits for them,
+// clicks and types into controls, and captures what they show.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace windriver {
+
+// TRUE when this process can create windows (a display is there).
+bool HaveDisplay();
+
+// Waits up to timeoutMs for a visible top-level window of this process with the caption
+// (and class, when given). NULL on time-out.
+HWND WaitForWindow(const wchar_t* caption, const wchar_t* className = nullptr, DWORD timeoutMs = 10000);
+// Waits until the window is gone (destroyed or hidden).
+bool WaitGone(HWND hWnd, DWORD timeoutMs = 10000);
+
+// Clicks a button control of a dialog as the user would (through its own message).
+void Click(HWND hDlg, int nID);
+void SetText(HWND hDlg, int nID, const wchar_t* text);
+std::wstring GetText(HWND hDlg, int nID);
+// Posts a key press (down and up) to a window.
+void PressKey(HWND hWnd, UINT vk);
+
+// 32-bit pixels of a screen region, top row first.
+struct Image
+{
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+// Captures a region of the window (window coordinates; the whole window when rect is NULL).
+Image Capture(HWND hWnd, const RECT* rect = nullptr);
+// Writes the image as PNG; false on failure.
+bool WritePng(const Image& image, const wchar_t* path);
+
+} // namespace windriver
