@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// Status words of the MP3 decoder: the top two bits are the severity
+// (0 success, 1 information, 2 warning, 3 error).
+typedef uint32_t Mp3Ssc;
+
+enum : Mp3Ssc {
+  MP3SSC_SUCCESS = 0x00000000u,
+  MP3SSC_E_INVALIDPARAMETER = 0xC0000001u,
+  MP3SSC_E_OUTOFMEMORY = 0xC0000002u,
+  MP3SSC_E_INVALIDHANDLE = 0xC0000003u,
+  MP3SSC_E_IO_GENERIC = 0x80010001u,
+  MP3SSC_E_IO_OPENFAILED = 0x80010002u,
+  MP3SSC_E_IO_CLOSEFAILED = 0x80010003u,
+  MP3SSC_E_IO_READERROR = 0x80010004u,
+  MP3SSC_I_DECODER_CRCERROR = 0x41010001u,
+  MP3SSC_I_DECODER_NOMAINDATA = 0x41010002u,
+  MP3SSC_E_DECODER_GENERIC = 0xC1010001u,
+  MP3SSC_E_DECODER_WRONGLAYER = 0xC1010002u,
+  MP3SSC_E_DECODER_BUFFERTOOSMALL = 0xC1010003u,
+  MP3SSC_W_DECODER_SYNCSEARCHED = 0x81010001u,
+  MP3SSC_W_DECODER_SYNCLOST = 0x81010002u,
+  MP3SSC_W_DECODER_SYNCNEEDDATA = 0x81010003u,
+  MP3SSC_W_DECODER_ENDOFSTREAM = 0x81010004u,
+};
+
+inline unsigned Mp3SscSeverity(Mp3Ssc s) { return s >> 30; }
+
+// The text of a status word, or null for a word without one.
+const char* Mp3SscText(Mp3Ssc s);
