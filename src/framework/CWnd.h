@@ -159,6 +159,7 @@ public:
     void CheckDlgButton(int nID, UINT nCheck) { ::CheckDlgButton(m_hWnd, nID, nCheck); }
     UINT IsDlgButtonChecked(int nID) const { return ::IsDlgButtonChecked(m_hWnd, nID); }
     CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // Handlers of window messages; each passes the message on to the window's own procedure.

@@ -191,6 +191,7 @@ public:
     HMENU Detach() { HMENU h = m_hMenu; m_hMenu = nullptr; return h; }
     BOOL DestroyMenu();
     BOOL LoadMenu(UINT nIDResource);
+    BOOL LoadMenu(LPCTSTR lpszResourceName);
     BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr)
     {

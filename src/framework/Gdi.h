@@ -79,7 +79,12 @@ public:
     {
         return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
     }
+    BOOL CreateBitmapIndirect(const BITMAP* lpBitmap) { return Attach(::CreateBitmapIndirect(lpBitmap)); }
     int GetBitmap(BITMAP* pBitMap) const { return GetObject(sizeof(BITMAP), pBitMap); }
+    DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const
+    {
+        return DWORD(::GetBitmapBits(static_cast<HBITMAP>(m_hObject), LONG(dwCount), lpBits));
+    }
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     static CBitmap* FromHandle(HBITMAP h);
 };
@@ -120,6 +125,11 @@ public:
                             b ? static_cast<HRGN>(b->m_hObject) : nullptr, mode);
     }
     BOOL PtInRegion(int x, int y) const { return ::PtInRegion(static_cast<HRGN>(m_hObject), x, y); }
+    // Bytes needed when lpRgnData is NULL, else bytes written (0 on failure).
+    int GetRegionData(LPRGNDATA lpRgnData, int nCount) const
+    {
+        return int(::GetRegionData(static_cast<HRGN>(m_hObject), DWORD(nCount), lpRgnData));
+    }
     int OffsetRgn(int x, int y) { return ::OffsetRgn(static_cast<HRGN>(m_hObject), x, y); }
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }
 };
