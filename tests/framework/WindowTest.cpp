@@ -340,3 +340,71 @@ TEST(WindowDialog, ModalOnTheCallingThreadWithMessageBoxSeam)
     EXPECT_EQ(L"Proceed?", seen.text);
     EXPECT_NE(nullptr, seen.owner);
 }
+
+namespace {
+
+// A window made by CreateEx with a class of its own.
+class CPlainWnd : public CWnd
+{
+public:
+    int created = 0, painted = 0, clicks = 0;
+    CPoint lastClick;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        ++created;
+        return CWnd::OnCreate(cs);
+    }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++painted;
+    }
+    void OnLButtonDown(UINT, CPoint pt)
+    {
+        ++clicks;
+        lastClick = pt;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPlainWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(WindowPlain, CreateExDispatchAndFrameChange)
+{
+    REQUIRE_DISPLAY();
+    CPlainWnd wnd;
+    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
+                                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    EXPECT_STREQ(cls, AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
+                                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)));
+    ASSERT_TRUE(wnd.CreateEx(0, cls, L"Plain", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, CRect(10, 10, 210, 160),
+                             nullptr, 0));
+    EXPECT_EQ(1, wnd.created);
+    wnd.UpdateWindow();
+    EXPECT_GE(wnd.painted, 1);
+    wnd.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
+    EXPECT_EQ(1, wnd.clicks);
+    EXPECT_EQ(CPoint(12, 34), wnd.lastClick);
+
+    // Removing the caption with a frame change gives the client area the whole window.
+    EXPECT_TRUE(wnd.ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED));
+    EXPECT_FALSE(wnd.GetStyle() & WS_CAPTION);
+    CRect client, window;
+    wnd.GetClientRect(&client);
+    wnd.GetWindowRect(&window);
+    EXPECT_EQ(window.Size(), client.Size());
+    EXPECT_FALSE(wnd.ModifyStyle(WS_CAPTION, 0));  // nothing to change
+
+    HWND h = wnd.m_hWnd;
+    EXPECT_TRUE(wnd.DestroyWindow());
+    EXPECT_EQ(nullptr, wnd.m_hWnd);
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(h));
+}
