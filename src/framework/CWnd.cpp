@@ -33,7 +33,10 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
     if (code == HCBT_CREATEWND && t_state.pWndInit) {
         CWnd* pWnd = t_state.pWndInit;
         t_state.pWndInit = nullptr;
-        pWnd->SubclassWindow(reinterpret_cast<HWND>(wParam));
+        try {
+            pWnd->SubclassWindow(reinterpret_cast<HWND>(wParam));
+        } catch (...) {
+        }
     }
     return CallNextHookEx(t_state.hHookOldCbt, code, wParam, lParam);
 }
