@@ -1,0 +1,67 @@
+#pragma once
+// Scan-line rasterizer: an active-edge walk over rows; each colour keeps its own inside state,
+// the visible colours at any x form a stack ordered by layer, and each run between two edges is
+// painted from that stack.
+#include <cstdint>
+
+#include "MovieCtrl/SBitBuffer.h"
+#include "MovieCtrl/SChunkAlloc.h"
+#include "MovieCtrl/SPixelWriter.h"
+#include "MovieCtrl/SRasterColor.h"
+#include "MovieCtrl/SRasterEdge.h"
+#include "MovieCtrl/SRect.h"
+
+namespace movie {
+
+struct SActiveEdge;
+
+class SRaster {
+ public:
+  SRaster();
+  ~SRaster();
+  SRaster(const SRaster&) = delete;
+  SRaster& operator=(const SRaster&) = delete;
+
+  // Takes the bits' format and rows; the clip (pixels) is intersected with the bits.
+  void AttachBits(CBitBuffer* bits, const SRect* clip, bool antialias);
+  void AllocYIndex();
+  // Files the edges of one object; its colours (linked by nextObject) get the next layer.
+  void AddEdges(SRasterEdge* edges, SRasterColor* colors, SRasterColor* clipChain);
+  void PaintBits();
+  void FlushRaster();
+
+  bool antialias;
+  bool bitsValid;  // the bits already hold the background
+  int ditherMode;
+  bool edgesAdded;
+  uint32_t layer;
+
+ private:
+  void SetupActiveEdge(SActiveEdge* a, const SRasterEdge* e, int32_t row);
+  void StepEdge(SActiveEdge* a, int32_t row);
+  void AddNewEdges(int32_t row);
+  void SortActiveEdges();
+  void PaintRuns(int32_t y);
+  void ApplyRule(SActiveEdge* a);
+  void ToggleColor(SRasterColor* c, int32_t x);
+  void WindColor(SRasterColor* c, int32_t dir, int32_t x);
+  void InsertVisible(SRasterColor* c);
+  void RemoveVisible(SRasterColor* c);
+  void PaintRunTo(int32_t x);
+  void PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count);
+  void FreeActiveEdges();
+
+  CBitBuffer* bits_;
+  SRowTarget target_;
+  SRect clip_;  // raster units: [xmin, xmax) x [ymin, ymax)
+  SRasterColor* visible_;
+  int32_t lastX_;
+  int32_t subRow_;
+  SActiveEdge* active_;
+  SRasterEdge** yIndex_;
+  int32_t yCapacity_;
+  int32_t rowCount_;
+  SChunkAlloc edgePool_;
+};
+
+}  // namespace movie

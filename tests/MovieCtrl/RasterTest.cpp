@@ -1,0 +1,204 @@
+// The rasterizer against analytic references: every pixel whose centre lies clearly inside
+// (or outside) a shape must be painted (or not); only pixels within a pixel of an edge may differ.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "support/STestRenderer.h"
+
+using namespace movie;
+using movie_test::TestRenderer;
+
+namespace {
+const double kPi = 3.14159265358979323846;
+const uint32_t kWhite = 0xffffffffu;
+const uint32_t kRed = 0xffff0000u;
+
+struct Poly {
+  std::vector<double> x, y;
+};
+
+// Crossing number and winding number of (px, py) against a closed polygon.
+void Classify(const Poly& p, double px, double py, int* crossings, int* winding) {
+  *crossings = *winding = 0;
+  size_t n = p.x.size();
+  for (size_t i = 0; i < n; ++i) {
+    double x0 = p.x[i], y0 = p.y[i], x1 = p.x[(i + 1) % n], y1 = p.y[(i + 1) % n];
+    if ((y0 <= py) == (y1 <= py)) continue;
+    double xc = x0 + (py - y0) * (x1 - x0) / (y1 - y0);
+    if (xc > px) {
+      ++*crossings;
+      *winding += y1 > y0 ? 1 : -1;
+    }
+  }
+}
+
+double EdgeDistance(const Poly& p, double px, double py) {
+  double best = 1e30;
+  size_t n = p.x.size();
+  for (size_t i = 0; i < n; ++i) {
+    double x0 = p.x[i], y0 = p.y[i], x1 = p.x[(i + 1) % n], y1 = p.y[(i + 1) % n];
+    double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    best = std::fmin(best, std::hypot(px - x0 - t * dx, py - y0 - t * dy));
+  }
+  return best;
+}
+
+Poly Star(double cx, double cy, double r, int points, int step) {
+  Poly p;
+  for (int i = 0; i < points; ++i) {
+    double a = 2 * kPi * (i * step % points) / points - kPi / 2;
+    p.x.push_back(cx + r * std::cos(a));
+    p.y.push_back(cy + r * std::sin(a));
+  }
+  return p;
+}
+
+void DrawPoly(TestRenderer& r, const Poly& p, int fill, int rule) {
+  r.MoveTo(p.x[0], p.y[0]);
+  for (size_t i = 1; i < p.x.size(); ++i) r.LineTo(p.x[i], p.y[i]);
+  r.Close();
+  r.EndObject(fill, rule);
+}
+
+// Pixels (x, y) are sampled at (x + 0.5, y): the row is the edge's integer row.
+int CountMismatches(const TestRenderer& r, const std::function<int(double, double)>& inside,
+                    const std::function<double(double, double)>& distance, double tolerance = 1.0) {
+  int bad = 0;
+  for (uint32_t y = 0; y < r.bits.height; ++y)
+    for (uint32_t x = 0; x < r.bits.width; ++x) {
+      double px = x + 0.5, py = y;
+      int want = inside(px, py);
+      bool got = r.Pixel(x, y) == kRed;
+      if (want != (int)got && distance(px, py) > tolerance) {
+        ++bad;
+        ADD_FAILURE() << "pixel " << x << "," << y << " at " << distance(px, py) << " from the edge";
+      }
+    }
+  return bad;
+}
+}  // namespace
+
+TEST(Raster, StarUnderEachFillRule) {
+  Poly star = Star(64, 64, 60, 5, 2);
+  for (int rule : {kRuleToggle, kRuleWinding}) {
+    TestRenderer r(128, 128);
+    r.Clear(kWhite);
+    int red = r.AddSolid(255, 0, 0);
+    DrawPoly(r, star, red, rule);
+    r.Paint();
+    int bad = CountMismatches(
+        r,
+        [&](double x, double y) {
+          int c, w;
+          Classify(star, x, y, &c, &w);
+          return rule == kRuleToggle ? (c & 1) : (w != 0);
+        },
+        [&](double x, double y) { return EdgeDistance(star, x, y); });
+    EXPECT_EQ(bad, 0) << "rule " << rule;
+    // The centre pentagon is a hole under the even-odd rule only.
+    EXPECT_EQ(r.Pixel(64, 64) == kRed, rule == kRuleWinding);
+  }
+}
+
+TEST(Raster, CircleFromQuadraticArcs) {
+  TestRenderer r(200, 200);
+  r.Clear(kWhite);
+  int red = r.AddSolid(255, 0, 0);
+  r.Ellipse(100, 100, 80, 80);
+  r.EndObject(red, kRuleToggle);
+  r.Paint();
+  // Eight quadratic arcs stay within 0.2% of the radius of the true circle, on top of the
+  // one-pixel resolution of aliased rows.
+  int bad = CountMismatches(
+      r, [](double x, double y) { return std::hypot(x - 100, y - 100) < 80; },
+      [](double x, double y) { return std::fabs(std::hypot(x - 100, y - 100) - 80); }, 1.0 + 0.002 * 80);
+  EXPECT_EQ(bad, 0);
+  const char* out = std::getenv("MOVIE_TEST_PNG_DIR");
+  if (out) r.SavePng(std::string(out) + "/circle.png");
+}
+
+TEST(Raster, LayersAndOpaqueTop) {
+  TestRenderer r(64, 64);
+  r.Clear(kWhite);
+  int red = r.AddSolid(255, 0, 0), blue = r.AddSolid(0, 0, 255), half = r.AddSolid(0, 255, 0, 128);
+  Poly a = {{10, 40, 40, 10}, {10, 10, 40, 40}}, b = {{20, 50, 50, 20}, {20, 20, 50, 50}};
+  Poly c = {{0, 64, 64, 0}, {30, 30, 35, 35}};
+  DrawPoly(r, a, red, kRuleToggle);
+  DrawPoly(r, b, blue, kRuleToggle);
+  DrawPoly(r, c, half, kRuleToggle);
+  r.Paint();
+  EXPECT_EQ(r.Pixel(15, 15), kRed);
+  EXPECT_EQ(r.Pixel(30, 25), 0xff0000ffu);  // later layer on top
+  EXPECT_EQ(r.Pixel(45, 45), 0xff0000ffu);
+  // Half green over blue: blue lane 255 * 127 >> 8 = 126, green 128 * 129 >> 8 = 64 + 0.
+  uint32_t p = r.Pixel(45, 32);
+  EXPECT_EQ(p & 0xff, (255u * (256 - 128)) >> 8);
+  EXPECT_EQ((p >> 8) & 0xff, (255u * 129) >> 8);
+  EXPECT_EQ(r.Pixel(5, 32) & 0xff, (255u * 128 >> 8) + 0);
+}
+
+TEST(Raster, ThinSliversAndOffSurfaceShapes) {
+  TestRenderer r(64, 64);
+  r.Clear(kWhite);
+  int red = r.AddSolid(255, 0, 0), red2 = r.AddSolid(255, 0, 0), red3 = r.AddSolid(255, 0, 0);
+  // Zero-width and zero-height shapes paint nothing; shapes off every side are clipped.
+  Poly zero = {{10, 10, 10}, {5, 30, 50}};
+  DrawPoly(r, zero, red, kRuleToggle);
+  Poly flat = {{5, 60, 30}, {20, 20, 20}};
+  DrawPoly(r, flat, red, kRuleToggle);
+  Poly off = {{-30000, 30000, 30000, -30000}, {-30000, -30000, -20000, -20000}};
+  DrawPoly(r, off, red, kRuleToggle);
+  Poly huge = {{-32768, 32767, 32767, -32768}, {60, 60, 32767, 32767}};
+  DrawPoly(r, huge, red2, kRuleWinding);
+  Poly sliver = {{0, 64, 64}, {0, 0, 63}};
+  DrawPoly(r, sliver, red3, kRuleToggle);
+  r.Paint();
+  EXPECT_EQ(r.Pixel(10, 30), kWhite);
+  EXPECT_EQ(r.Pixel(10, 20), kWhite);
+  EXPECT_EQ(r.Pixel(5, 61), kRed);
+  EXPECT_EQ(r.Pixel(63, 61), kRed);
+  EXPECT_EQ(r.Pixel(5, 59), kWhite);
+  EXPECT_EQ(r.Pixel(60, 10), kRed);
+  EXPECT_EQ(r.Pixel(10, 60), kRed);
+}
+
+TEST(Raster, WideEdgesAndWideShallowCurves) {
+  // Edges spanning 40,000 raster units: the slope (dx << 16) no longer fits 32 bits.
+  TestRenderer r(688, 64);
+  r.Clear(kWhite);
+  int red = r.AddSolid(255, 0, 0);
+  Poly wide = {{-20000, 20000, 20000}, {0, 0, 40}};
+  DrawPoly(r, wide, red, kRuleToggle);
+  r.Paint();
+  for (int y = 1; y < 40; y += 3) {
+    double xe = -20000 + 40000.0 * y / 40;  // the hypotenuse at row y
+    for (int x = 0; x < 688; x += 17) {
+      double px = x + 0.5;
+      if (std::fabs(px - xe) < 1) continue;
+      EXPECT_EQ(r.Pixel(x, y) == kRed, px > xe) << x << "," << y;
+    }
+  }
+  // A 4000 x 20 ellipse centred on the surface: the curve steps reach about 2^41.
+  TestRenderer e(688, 64);
+  e.Clear(kWhite);
+  red = e.AddSolid(255, 0, 0);
+  e.Ellipse(344, 32, 2000, 10);
+  e.EndObject(red, kRuleToggle);
+  e.Paint();
+  for (int y = 23; y <= 41; ++y) {
+    double t = (y - 32) / 10.0, half = 2000 * std::sqrt(std::fmax(0, 1 - t * t));
+    bool inside = half > 344 + 1;  // wider than the surface at this row
+    for (int x = 0; x < 688; x += 43)
+      if (inside) {
+        EXPECT_EQ(e.Pixel(x, y), kRed) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(e.Pixel(344, 20), kWhite);
+  EXPECT_EQ(e.Pixel(344, 44), kWhite);
+}
