@@ -295,13 +295,22 @@ void SRaster::PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count
     if (bottom->transparent) {
       if (bitsValid) ReadSpan(target_, bx, ex, buf);
       else ReadSpanBlank(target_, bx, ex, buf);
-    } else {
+    } else if (bottom->kind == kColorSolid) {
       // The opaque bottom and every solid colour above it merge into one colour.
       SRGBA16 c = bottom->color;
       for (--i; i >= 0 && stack[i]->kind == kColorSolid; --i) BlendOver(stack[i]->color, &c);
       for (int k = 0; k < n; ++k) buf[k] = c;
+    } else {
+      for (int k = 0; k < n; ++k) buf[k] = SampleColor(*bottom, bx + k, target_.y);
+      --i;
     }
-    for (; i >= 0; --i) BlendSolid(stack[i]->color, buf, n);
+    for (; i >= 0; --i) {
+      if (stack[i]->kind == kColorSolid) {
+        BlendSolid(stack[i]->color, buf, n);
+      } else {
+        for (int k = 0; k < n; ++k) BlendOver(SampleColor(*stack[i], bx + k, target_.y), buf + k);
+      }
+    }
     WriteSpan(&target_, bx, ex, buf);
   }
 }

@@ -12,6 +12,8 @@ void InitRasterColor(SRasterColor* color, SRaster* raster) {
   color->kind = kColorSolid;
   color->cacheBuilt = 0;
   color->color.Set(0, 0, 0, 255);
+  color->gradient = nullptr;
+  color->ramp = nullptr;
 }
 
 void SetSolidColor(SRasterColor* color, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
@@ -25,6 +27,22 @@ void SetSolidColor(SRasterColor* color, uint32_t red, uint32_t green, uint32_t b
   } else {
     color->color.Set(red, green, blue, 255);
   }
+}
+
+void SetGradientColor(SRasterColor* color, const SGradient* g, const uint32_t* ramp) {
+  color->kind = kColorGradient;
+  color->gradient = g;
+  color->ramp = ramp;
+  color->transparent = 0;
+  for (int i = 0; i <= 256; ++i)
+    if ((ramp[i] >> 24) < 255) color->transparent = 1;
+  color->cacheBuilt = 1;
+}
+
+SRGBA16 SampleColor(const SRasterColor& color, int32_t x, int32_t y) {
+  if (color.kind != kColorGradient || !color.ramp) return color.color;
+  uint32_t v = color.ramp[GradientIndex(*color.gradient, x, y)];
+  return MakeRGBA16((v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24);
 }
 
 }  // namespace movie

@@ -3,6 +3,7 @@
 // byte and the position key while it paints.
 #include <cstdint>
 
+#include "MovieCtrl/SGradient.h"
 #include "MovieCtrl/SRGBA16.h"
 
 namespace movie {
@@ -23,10 +24,18 @@ struct SRasterColor {
   uint8_t kind;
   uint8_t cacheBuilt;
   SRGBA16 color;  // premultiplied
+  // Gradient fills: the description and its ramp (built by the owner before painting).
+  const SGradient* gradient;
+  const uint32_t* ramp;
 };
 
 void InitRasterColor(SRasterColor* color, SRaster* raster);
 // An opaque or transparent solid fill from straight (not premultiplied) channels.
 void SetSolidColor(SRasterColor* color, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
+
+// A gradient fill over a ramp the caller keeps alive while painting.
+void SetGradientColor(SRasterColor* color, const SGradient* g, const uint32_t* ramp);
+// The fill's colour at pixel (x, y), premultiplied.
+SRGBA16 SampleColor(const SRasterColor& color, int32_t x, int32_t y);
 
 }  // namespace movie

@@ -202,3 +202,29 @@ TEST(Raster, WideEdgesAndWideShallowCurves) {
   EXPECT_EQ(e.Pixel(344, 20), kWhite);
   EXPECT_EQ(e.Pixel(344, 44), kWhite);
 }
+
+TEST(Raster, LinearGradientFillFollowsTheRamp) {
+  TestRenderer r(256, 8);
+  r.Clear(kWhite);
+  SGradient g = {};
+  g.stopCount = 2;
+  g.ratios[1] = 255;
+  g.colors[0] = 0xff000000u;
+  g.colors[1] = 0xffffffffu;
+  // u = 128 * (x << 8) - 2^22 = (x - 128) << 15, so the ramp index is x itself.
+  g.matrix = {0x800000, 0, 0, 0x10000, -0x400000, 0};
+  uint32_t ramp[257];
+  BuildGradientRamp(g, ramp);
+  int fill = r.AddSolid(0, 0, 0);
+  Poly all = {{0, 256, 256, 0}, {0, 0, 8, 8}};
+  SRasterColor* c = r.Color(fill);
+  SetGradientColor(c, &g, ramp);
+  DrawPoly(r, all, fill, kRuleToggle);
+  r.Paint();
+  for (int x = 0; x < 256; x += 15) {
+    EXPECT_EQ(GradientIndex(g, x, 4), x);
+    EXPECT_EQ(r.Pixel(x, 4), ramp[x]) << x;
+  }
+  EXPECT_EQ(r.Pixel(0, 4), 0xff000000u);
+  EXPECT_EQ(r.Pixel(255, 4), 0xffffffffu);
+}

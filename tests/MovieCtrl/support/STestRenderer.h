@@ -25,6 +25,7 @@ class TestRenderer {
   // Files the current object's edges with the given fill and rule, as one layer.
   void EndObject(int fill, int rule);
   void Paint();
+  movie::SRasterColor* Color(int fill) { return &colors_[fill]; }
   void Clear(uint32_t argb);
 
   uint32_t Pixel(uint32_t x, uint32_t y) const;  // alpha << 24 | red << 16 | green << 8 | blue
