@@ -59,11 +59,11 @@ Poly Star(double cx, double cy, double r, int points, int step) {
   return p;
 }
 
-void DrawPoly(TestRenderer& r, const Poly& p, int fill, int rule) {
+void DrawPoly(TestRenderer& r, const Poly& p, int fill, int rule, int clip = -1) {
   r.MoveTo(p.x[0], p.y[0]);
   for (size_t i = 1; i < p.x.size(); ++i) r.LineTo(p.x[i], p.y[i]);
   r.Close();
-  r.EndObject(fill, rule);
+  r.EndObject(fill, rule, clip);
 }
 
 // Pixels (x, y) are sampled at (x + 0.5, y): the row is the edge's integer row.
@@ -227,4 +227,38 @@ TEST(Raster, LinearGradientFillFollowsTheRamp) {
   }
   EXPECT_EQ(r.Pixel(0, 4), 0xff000000u);
   EXPECT_EQ(r.Pixel(255, 4), 0xffffffffu);
+}
+
+TEST(Raster, ClipShapesAndTwoSidedEdges) {
+  TestRenderer r(64, 64);
+  r.Clear(kWhite);
+  int mask = r.AddSolid(0, 0, 0), red = r.AddSolid(255, 0, 0);
+  r.Color(mask)->kind = kColorClip;
+  Poly clip = {{0, 32, 32, 0}, {0, 0, 64, 64}}, big = {{8, 56, 56, 8}, {8, 8, 56, 56}};
+  DrawPoly(r, clip, mask, kRuleToggle);
+  DrawPoly(r, big, red, kRuleToggle, mask);
+  r.Paint();
+  EXPECT_EQ(r.Pixel(2, 30), kWhite);  // the clip shape itself never paints
+  EXPECT_EQ(r.Pixel(20, 30), kRed);   // inside both
+  EXPECT_EQ(r.Pixel(40, 30), kWhite); // outside the clip
+  // Rule 0: one edge separates two fills; a two-colour strip left red, right blue.
+  TestRenderer s(64, 8);
+  s.Clear(kWhite);
+  int left = s.AddSolid(255, 0, 0), right = s.AddSolid(0, 0, 255);
+  s.Color(left)->nextObject = s.Color(right);
+  SRasterEdge e[3];
+  for (int k = 0; k < 3; ++k) {
+    e[k] = {k < 2 ? &e[k + 1] : nullptr, nullptr, nullptr, nullptr, (int16_t)(10 + 20 * k), 0,
+            (int16_t)(10 + 20 * k), 4, (int16_t)(10 + 20 * k), 8, 1, kRuleBoth, 1};
+  }
+  e[0].fill0 = s.Color(left);
+  e[1].fill0 = s.Color(left);
+  e[1].fill1 = s.Color(right);
+  e[2].fill0 = s.Color(right);
+  s.raster.AddEdges(e, s.Color(left), nullptr);
+  s.Paint();
+  EXPECT_EQ(s.Pixel(5, 4), kWhite);
+  EXPECT_EQ(s.Pixel(20, 4), kRed);
+  EXPECT_EQ(s.Pixel(40, 4), 0xff0000ffu);
+  EXPECT_EQ(s.Pixel(55, 4), kWhite);
 }

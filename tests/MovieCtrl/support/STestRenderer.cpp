@@ -116,7 +116,7 @@ void TestRenderer::Ellipse(double cx, double cy, double rx, double ry) {
   }
 }
 
-void TestRenderer::EndObject(int fill, int rule) {
+void TestRenderer::EndObject(int fill, int rule, int clip) {
   SRasterColor* c = &colors_[fill];
   for (SRasterEdge* e = pending_; e; e = e->next) {
     e->fill0 = c;
@@ -124,7 +124,7 @@ void TestRenderer::EndObject(int fill, int rule) {
     e->rule = (uint8_t)rule;
   }
   c->nextObject = nullptr;
-  raster.AddEdges(pending_, c, nullptr);
+  raster.AddEdges(pending_, c, clip >= 0 ? &colors_[clip] : nullptr);
   pending_ = nullptr;
 }
 

@@ -23,7 +23,7 @@ class TestRenderer {
   void Close();
   void Ellipse(double cx, double cy, double rx, double ry);
   // Files the current object's edges with the given fill and rule, as one layer.
-  void EndObject(int fill, int rule);
+  void EndObject(int fill, int rule, int clip = -1);
   void Paint();
   movie::SRasterColor* Color(int fill) { return &colors_[fill]; }
   void Clear(uint32_t argb);
