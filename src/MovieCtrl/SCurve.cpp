@@ -7,9 +7,8 @@ namespace movie {
 namespace {
 int32_t Half(int64_t a, int64_t b) { return (int32_t)((a + b) >> 1); }
 SPoint MidPoint(const SPoint& p, const SPoint& q) { return {Half(p.x, q.x), Half(p.y, q.y)}; }
-int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int32_t)v); }
-SPoint Sub(const SPoint& p, const SPoint& q) { return {Sat((int64_t)p.x - q.x), Sat((int64_t)p.y - q.y)}; }
-SPoint Add(const SPoint& p, const SPoint& q) { return {Sat((int64_t)p.x + q.x), Sat((int64_t)p.y + q.y)}; }
+SPoint Sub(const SPoint& p, const SPoint& q) { return {Saturate32((int64_t)p.x - q.x), Saturate32((int64_t)p.y - q.y)}; }
+SPoint Add(const SPoint& p, const SPoint& q) { return {Saturate32((int64_t)p.x + q.x), Saturate32((int64_t)p.y + q.y)}; }
 }  // namespace
 
 void CurveSet(const SPoint& a1, const SPoint& c, const SPoint& a2, SCurve* out) {
@@ -56,7 +55,7 @@ void CurveReverse(const SCurve& curve, SCurve* out) {
 
 void CurveAdjust(const SCurve& curve, const SPoint& newA1, const SPoint& newA2, SCurve* out) {
   int32_t oldLen = PointDistance(curve.anchor1, curve.anchor2);
-  SFixed r = oldLen < 1 ? 0x10000 : Sat(((int64_t)PointDistance(newA1, newA2) << 16) / oldLen);
+  SFixed r = oldLen < 1 ? 0x10000 : Saturate32(((int64_t)PointDistance(newA1, newA2) << 16) / oldLen);
   SPoint u = Sub(curve.control, curve.anchor1), v = Sub(curve.control, curve.anchor2), s;
   SPoint c;
   if (PointFastLength(u) > PointFastLength(v)) {

@@ -30,12 +30,6 @@ int64_t DegreesIn(int64_t deg20, int o) {
   return (deg20 + (1LL << (19 - o))) >> (20 - o);
 }
 
-int32_t Saturate32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return (int32_t)v;
-}
-
 // Floor modulo into [0, period).
 int64_t FloorMod(int64_t v, int64_t period) {
   int64_t r = v % period;

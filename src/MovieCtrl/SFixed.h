@@ -2,6 +2,7 @@
 // Number formats of the movie engine and fixed-point trigonometry.
 //   twips: 32-bit signed, 1/20 pixel.   16.16: 32-bit signed, 0x10000 = 1.0.
 //   8.8: 16-bit, 256 = 1.0.             angle: degrees with a caller-given count of fraction bits.
+#include <climits>
 #include <cstdint>
 
 namespace movie {
@@ -21,6 +22,12 @@ inline SFixed FixedMul(int32_t a, int32_t b) {
 inline SFixed FixedDiv(int32_t a, int32_t b) {
   return b ? (SFixed)(((int64_t)a * 65536) / b) : 0;
 }
+
+// 64-bit intermediates brought back to 32 bits without wrapping.
+inline int32_t Saturate32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int32_t)v);
+}
+inline int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
 // Sine of an angle in [0, 90] degrees: n fraction bits in, o (below 31) out.
 int32_t SinLookup(int32_t angle, int n, int o);

@@ -6,8 +6,6 @@ namespace movie {
 
 namespace {
 int64_t M16(int64_t a, int64_t b) { return (a * b) >> 16; }
-int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int32_t)v); }
-int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 // v shifted left by e (positive) or arithmetically right by -e.
 int64_t ShiftBy(int64_t v, int e) { return e >= 0 ? v * (1LL << e) : v >> -e; }
 }  // namespace
@@ -78,11 +76,11 @@ void MatrixInvert(const SMatrix& m, SMatrix* out) {
   SMatrix r;
   if (m.b == 0 && m.c == 0) {
     // 2^32 / a exceeds 32 bits for |a| <= 2: the reciprocal saturates.
-    r.a = m.a ? Sat((1LL << 32) / m.a) : 0;
-    r.d = m.d ? Sat((1LL << 32) / m.d) : 0;
+    r.a = m.a ? Saturate32((1LL << 32) / m.a) : 0;
+    r.d = m.d ? Saturate32((1LL << 32) / m.d) : 0;
     r.b = r.c = 0;
-    r.tx = Sat(-M16(m.tx, r.a));
-    r.ty = Sat(-M16(m.ty, r.d));
+    r.tx = Saturate32(-M16(m.tx, r.a));
+    r.ty = Saturate32(-M16(m.ty, r.d));
     *out = r;
     return;
   }
@@ -114,10 +112,10 @@ void MatrixInvert(const SMatrix& m, SMatrix* out) {
     return;
   }
   int e = 16 - s;
-  r.a = Sat(ShiftBy(m.d, e) * 65536 / det);
-  r.b = Sat(-(ShiftBy(m.b, e) * 65536) / det);
-  r.c = Sat(-(ShiftBy(m.c, e) * 65536) / det);
-  r.d = Sat(ShiftBy(m.a, e) * 65536 / det);
+  r.a = Saturate32(ShiftBy(m.d, e) * 65536 / det);
+  r.b = Saturate32(-(ShiftBy(m.b, e) * 65536) / det);
+  r.c = Saturate32(-(ShiftBy(m.c, e) * 65536) / det);
+  r.d = Saturate32(ShiftBy(m.a, e) * 65536 / det);
   r.tx = r.ty = 0;
   SPoint t;
   MatrixDeltaTransform(r, {m.tx, m.ty}, &t);

@@ -2,13 +2,6 @@
 
 namespace movie {
 
-namespace {
-int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
-// Differences and absolute values are formed in 64 bits and saturated to 32 so that points
-// near the coordinate limits never overflow.
-int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int32_t)v); }
-}  // namespace
-
 void PointScale(const SPoint& p, SFixed r, SPoint* out) {
   out->x = (int32_t)(((int64_t)p.x * r) >> 16);
   out->y = (int32_t)(((int64_t)p.y * r) >> 16);
@@ -25,7 +18,7 @@ bool PointNearEqual(const SPoint& p, const SPoint& q, int32_t tol) {
 
 int32_t PointFastLength(const SPoint& v) {
   int64_t a = Abs64(v.x), b = Abs64(v.y);
-  return a > b ? Sat(a + (b >> 1)) : Sat(b + (a >> 1));
+  return a > b ? Saturate32(a + (b >> 1)) : Saturate32(b + (a >> 1));
 }
 
 int32_t PointLength(int32_t x, int32_t y) {
@@ -36,16 +29,16 @@ int32_t PointLength(int32_t x, int32_t y) {
   int32_t i = (int32_t)(t >> 10), f = (int32_t)(t & 0x3ff);
   uint32_t sum = (uint32_t)(1024 - f) * g_hypotTable[i] + (uint32_t)f * g_hypotTable[i + 1];
   int32_t s = (int32_t)sum >> 14;
-  return Sat((big * s) >> 16);
+  return Saturate32((big * s) >> 16);
 }
 
 int32_t PointDistance(const SPoint& p, const SPoint& q) {
-  return PointLength(Sat((int64_t)p.x - q.x), Sat((int64_t)p.y - q.y));
+  return PointLength(Saturate32((int64_t)p.x - q.x), Saturate32((int64_t)p.y - q.y));
 }
 
 int32_t PointFastDistance(const SPoint& p, const SPoint& q) {
   int64_t dx = Abs64((int64_t)p.x - q.x), dy = Abs64((int64_t)p.y - q.y);
-  return Sat((dx > dy ? dx : dy) >> 1);
+  return Saturate32((dx > dy ? dx : dy) >> 1);
 }
 
 SFixed PointAngle(const SPoint& v, const SPoint* origin) {
@@ -54,7 +47,7 @@ SFixed PointAngle(const SPoint& v, const SPoint* origin) {
     x -= origin->x;
     y -= origin->y;
   }
-  return FixedAtan2(Sat(y), Sat(x), 16, 16);
+  return FixedAtan2(Saturate32(y), Saturate32(x), 16, 16);
 }
 
 void PointPolar(int32_t len, SFixed angle, const SPoint* origin, SPoint* out) {
@@ -64,16 +57,16 @@ void PointPolar(int32_t len, SFixed angle, const SPoint* origin, SPoint* out) {
     x += origin->x;
     y += origin->y;
   }
-  out->x = Sat(x);
-  out->y = Sat(y);
+  out->x = Saturate32(x);
+  out->y = Saturate32(y);
 }
 
 void PointNormalize(SPoint* v, int32_t len) {
   int32_t l = PointLength(*v);
   if (l < 1) return;
   int64_t f = ((int64_t)len * 65536) / l;
-  v->x = Sat((v->x * f) >> 16);
-  v->y = Sat((v->y * f) >> 16);
+  v->x = Saturate32((v->x * f) >> 16);
+  v->y = Saturate32((v->y * f) >> 16);
 }
 
 }  // namespace movie

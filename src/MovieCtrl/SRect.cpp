@@ -4,7 +4,6 @@ namespace movie {
 
 namespace {
 int32_t Mid(int32_t a, int32_t b) { return (int32_t)(((int64_t)a + b) >> 1); }
-int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int32_t)v); }
 }  // namespace
 
 void RectFromPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SRect* out) {
@@ -23,10 +22,10 @@ void RectSetEmpty(SRect* r) { r->xmin = r->xmax = r->ymin = r->ymax = kRectEmpty
 
 void RectOffset(SRect* r, int32_t dx, int32_t dy) {
   if (RectIsEmpty(*r)) return;
-  r->xmin = Sat((int64_t)r->xmin + dx);
-  r->xmax = Sat((int64_t)r->xmax + dx);
-  r->ymin = Sat((int64_t)r->ymin + dy);
-  r->ymax = Sat((int64_t)r->ymax + dy);
+  r->xmin = Saturate32((int64_t)r->xmin + dx);
+  r->xmax = Saturate32((int64_t)r->xmax + dx);
+  r->ymin = Saturate32((int64_t)r->ymin + dy);
+  r->ymax = Saturate32((int64_t)r->ymax + dy);
   if (r->xmin == kRectEmpty) r->xmin = kRectEmpty + 1;
 }
 
@@ -38,10 +37,10 @@ void RectInset(SRect* r, int32_t d) {
     RectSetEmpty(r);
     return;
   }
-  r->xmin = Sat(xmin);
-  r->xmax = Sat(xmax);
-  r->ymin = Sat(ymin);
-  r->ymax = Sat(ymax);
+  r->xmin = Saturate32(xmin);
+  r->xmax = Saturate32(xmax);
+  r->ymin = Saturate32(ymin);
+  r->ymax = Saturate32(ymax);
   if (r->xmin == kRectEmpty) r->xmin = kRectEmpty + 1;
 }
 
@@ -115,7 +114,7 @@ bool RectPointIn(const SRect& r, const SPoint& p) {
 }
 
 int32_t RectDiagonal(const SRect& r) {
-  return PointLength(Sat((int64_t)r.xmax - r.xmin), Sat((int64_t)r.ymax - r.ymin));
+  return PointLength(Saturate32((int64_t)r.xmax - r.xmin), Saturate32((int64_t)r.ymax - r.ymin));
 }
 
 }  // namespace movie
