@@ -262,3 +262,18 @@ TEST(Raster, ClipShapesAndTwoSidedEdges) {
   EXPECT_EQ(s.Pixel(40, 4), 0xff0000ffu);
   EXPECT_EQ(s.Pixel(55, 4), kWhite);
 }
+
+TEST(Raster, QuarterPixelUnitsStayInsideTheSurface) {
+  // Edges in quarter pixels near the 16-bit limits, on and off every side (ASan checks the writes).
+  TestRenderer r(32, 16);
+  r.Clear(kWhite);
+  r.scale = 4;
+  r.raster.AttachBits(&r.bits, nullptr, true);
+  r.raster.AllocYIndex();
+  int red = r.AddSolid(255, 0, 0);
+  Poly huge = {{-8000, 8000, 8000, -8000}, {-8000, -8000, 8000, 8000}};
+  DrawPoly(r, huge, red, kRuleWinding);
+  r.Paint();
+  EXPECT_EQ(r.Pixel(0, 0), kRed);
+  EXPECT_EQ(r.Pixel(31, 15), kRed);
+}
