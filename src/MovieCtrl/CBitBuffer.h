@@ -1,54 +1,42 @@
-// Bounded little-endian byte and bit reader over a movie's tag stream.
-// Every read stops at the reader's end: bytes and bits past it read as 0 and
-// mark the reader as overrun, so walks over a broken definition end instead
-// of leaving its tag.
 #pragma once
+// The off-screen bits the rasterizer draws into: pixel memory, format, rows and colour info.
+// The copy to a window belongs to the host; here the bits are plain memory.
+#include <cstddef>
 #include <cstdint>
 
-class CBitBuffer {
-public:
-    CBitBuffer() = default;
-    CBitBuffer(const uint8_t* base, uint32_t pos, uint32_t end) { Reset(base, pos, end); }
+#include "MovieCtrl/SColorInfo.h"
 
-    void Reset(const uint8_t* base, uint32_t pos, uint32_t end);
+namespace movie {
 
-    const uint8_t* Base() const { return m_base; }
-    uint32_t Pos() const { return m_pos; }
-    uint32_t End() const { return m_end; }
-    uint32_t Left() const { return m_pos < m_end ? m_end - m_pos : 0; }
-    bool Overrun() const { return m_overrun; }
-    void SetPos(uint32_t pos) { m_pos = pos; m_bitsLeft = 0; }
-    void SetEnd(uint32_t end) { m_end = end; }
-    // Moves forward by n bytes; past the end it stops at the end and marks the overrun.
-    void Skip(uint32_t n);
+// Pixel formats: 0 = 1 bpp, 1 = 2, 2 = 4, 3 = 8 (all paletted), 4 = 16 (5-5-5), 5 = 16 (5-6-5),
+// 6 = 24 (bytes blue, green, red), 7 and 8 = 32 (alpha << 24 | red << 16 | green << 8 | blue).
+enum SPixelFormat { kPix1 = 0, kPix2, kPix4, kPix8, kPix555, kPix565, kPix24, kPix32, kPix32A };
 
-    uint8_t GetByte();
-    uint16_t GetWord();
-    uint32_t GetDWord();
-    // Copies up to n bytes, never beyond the end; returns how many were copied.
-    uint32_t ReadBytes(uint8_t* dst, uint32_t n);
-    // A NUL-terminated string inside the buffer, or null when no NUL comes before the end.
-    const char* ReadString();
+int FormatBitsPerPixel(int format);
+// Screen depth to format code; -1 (after an assertion stop) for an unknown depth.
+int DepthToBitmapFormat(int depth);
 
-    void InitBits() { m_bitsLeft = 0; }
-    uint32_t GetBits(int n);
-    int32_t GetSignedBits(int n);
-    // RECT: xmin, xmax, ymin, ymax in twips.
-    void ReadRect(int32_t out[4]);
-    // Skips a MATRIX or a CXFORM (with or without alpha) without keeping it.
-    void SkipMatrix();
-    void SkipCxform(bool withAlpha);
+struct CBitBuffer {
+  int format;
+  int depth;
+  uint32_t width;     // requested width rounded up to a multiple of 4
+  uint32_t height;
+  int32_t rowBytes;   // (width x depth + 7) / 8
+  uint8_t* bits;      // null when there are no bits
+  uint32_t bottomUp;  // row 0 of the bits is the bottom row
+  SColorInfo* colorInfo;  // formats 0-3 only
+  int32_t originOffset;   // pixel offset of the drawing origin within a row
 
-    // Tag header at the current position. Returns the tag code, or -1 when the
-    // header or the body is not complete below limit (the position is then back
-    // at the tag start). The body end is computed without wrap-around.
-    int ReadTagHeader(uint32_t limit, uint32_t* tagStart, uint32_t* tagEnd);
+  CBitBuffer();
+  ~CBitBuffer();
+  CBitBuffer(const CBitBuffer&) = delete;
+  CBitBuffer& operator=(const CBitBuffer&) = delete;
 
-private:
-    const uint8_t* m_base = nullptr;
-    uint32_t m_pos = 0;
-    uint32_t m_end = 0;
-    uint32_t m_bitBuf = 0;
-    int m_bitsLeft = 0;
-    bool m_overrun = false;
+  // Allocates zeroed bits; a paletted format needs a colour table. False without memory.
+  bool CreateBits(uint32_t w, uint32_t h, int fmt, const SColorTable* palette, bool bottomUpRows);
+  void FreeBits();
+  bool BitsValid() const { return bits != nullptr; }
+  uint8_t* Row(uint32_t y) const { return bits + (size_t)rowBytes * (bottomUp ? height - y - 1 : y); }
 };
+
+}  // namespace movie

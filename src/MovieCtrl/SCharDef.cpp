@@ -22,7 +22,7 @@ uint32_t InflateInto(z_stream& zs, uint8_t* out, uint32_t size, int* status)
     return size - zs.avail_out;
 }
 
-void DecodeLossless(SCharDef* ch, CBitBuffer& r)
+void DecodeLossless(SCharDef* ch, SBitReader& r)
 {
     int format = r.GetByte();
     int width = r.GetWord();
@@ -112,7 +112,7 @@ void BuildBitmapChar(SCharDef* ch)
         return;
     PixmapFree(&ch->pixmap);
     // Read the header again from the real tag start (short or long header alike).
-    CBitBuffer r(tl->script, ch->tagStart, tl->scriptLength);
+    SBitReader r(tl->script, ch->tagStart, tl->scriptLength);
     uint32_t start, end;
     if (r.ReadTagHeader(tl->scriptLength, &start, &end) < 0 || end != ch->tagEnd)
         return;

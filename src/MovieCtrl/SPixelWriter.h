@@ -3,7 +3,7 @@
 // with the ordered and error-diffusion dithers of the paletted and 16-bit formats.
 #include <cstdint>
 
-#include "MovieCtrl/SBitBuffer.h"
+#include "MovieCtrl/CBitBuffer.h"
 #include "MovieCtrl/SRGBA16.h"
 
 namespace movie {

@@ -4,7 +4,7 @@
 // painted from that stack.
 #include <cstdint>
 
-#include "MovieCtrl/SBitBuffer.h"
+#include "MovieCtrl/CBitBuffer.h"
 #include "MovieCtrl/SChunkAlloc.h"
 #include "MovieCtrl/SPixelWriter.h"
 #include "MovieCtrl/SRasterColor.h"

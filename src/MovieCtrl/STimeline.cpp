@@ -78,7 +78,7 @@ void CharRelease(SCharDef* ch)
         FreeEntry(ch);
 }
 
-void ReadSoundInfo(CBitBuffer& r, SSoundInfo* out)
+void ReadSoundInfo(SBitReader& r, SSoundInfo* out)
 {
     SSoundInfo info = {};
     info.flags = r.GetByte();
@@ -241,7 +241,7 @@ bool STimeline::ParseHeader()
     }
     if (scriptLength < need)
         return false;
-    CBitBuffer r(script, 8, scriptLength);
+    SBitReader r(script, 8, scriptLength);
     r.ReadRect(movieRect);
     uint32_t rate = r.GetWord();
     frameRate = rate ? static_cast<int32_t>(rate << 8) : kDefaultFrameRate;
@@ -259,7 +259,7 @@ void STimeline::CountFrames()
         framesLoaded = kFramesAllLoaded;
         return;
     }
-    CBitBuffer r(script, scanPos, scriptLength);
+    SBitReader r(script, scanPos, scriptLength);
     uint32_t start, end;
     int code;
     while ((code = r.ReadTagHeader(scriptLength, &start, &end)) >= 0) {
@@ -317,7 +317,7 @@ void STimeline::AppendMovieData(const uint8_t* data, uint32_t length)
 
 void STimeline::DefineCharacter(int code)
 {
-    CBitBuffer& r = reader;
+    SBitReader& r = reader;
     uint16_t id = r.GetWord();
     SCharDef* ch = CreateCharacter(id);
     if (!ch)
@@ -507,7 +507,7 @@ int STimeline::GotoLabel(const char* label)
 {
     if (!script || !headerParsed)
         return -1;
-    CBitBuffer r(script, firstFrameStart, scriptLength);
+    SBitReader r(script, firstFrameStart, scriptLength);
     uint32_t start, end;
     int frames = 0, code;
     while ((code = r.ReadTagHeader(scriptLength, &start, &end)) >= 0) {

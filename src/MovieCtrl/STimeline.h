@@ -2,7 +2,7 @@
 // header, counts complete frames, runs the tag stream frame by frame and keeps
 // the character dictionary that the definition tags fill.
 #pragma once
-#include "MovieCtrl/CBitBuffer.h"
+#include "MovieCtrl/SBitReader.h"
 #include "MovieCtrl/SCharDef.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ struct SSoundInfo {
         uint16_t level1;
     } envelope[8];
 };
-void ReadSoundInfo(CBitBuffer& r, SSoundInfo* out);
+void ReadSoundInfo(SBitReader& r, SSoundInfo* out);
 
 class STimeline {
 public:
@@ -91,7 +91,7 @@ public:
     uint32_t scanPos = 0;
 
     // Tag reading.
-    CBitBuffer reader;
+    SBitReader reader;
     uint32_t readPos = 0;
     uint32_t tagStart = 0;
     uint32_t tagEnd = 0x20000000;

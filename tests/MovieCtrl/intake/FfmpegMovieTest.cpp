@@ -78,7 +78,7 @@ TEST(FfmpegMovie, Jpeg2BitmapsMatchDjpegExactly)
     for (int guard = 0; guard < 100000 && tl.ProcessTag() == 0; guard++) {
         if (tl.tagCode != 21)
             continue;
-        CBitBuffer r(tl.script, tl.tagStart, tl.scriptLength);
+        SBitReader r(tl.script, tl.tagStart, tl.scriptLength);
         uint32_t s, e;
         r.ReadTagHeader(tl.scriptLength, &s, &e);
         SCharDef* ch = tl.FindCharacter(r.GetWord());

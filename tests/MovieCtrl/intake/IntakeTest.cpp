@@ -123,7 +123,7 @@ TEST(TagReader, ShortAndLongHeadersAndIncompleteTags)
 {
     SwfBytes t;
     t.Tag(2, std::vector<uint8_t>(62, 0)).Tag(2, std::vector<uint8_t>(5, 0), true);
-    CBitBuffer r(t.b.data(), 0, static_cast<uint32_t>(t.b.size()));
+    SBitReader r(t.b.data(), 0, static_cast<uint32_t>(t.b.size()));
     uint32_t start, end;
     EXPECT_EQ(r.ReadTagHeader(static_cast<uint32_t>(t.b.size()), &start, &end), 2);
     EXPECT_EQ(end, 64u);
@@ -155,7 +155,7 @@ TEST(TagReader, LengthNearTwoToThe32NeverMovesBackwards)
 TEST(TagReader, BitsPastTheEndReadZero)
 {
     const uint8_t one[1] = {0xC0};
-    CBitBuffer r(one, 0, 1);
+    SBitReader r(one, 0, 1);
     EXPECT_EQ(r.GetSignedBits(1), -1);
     EXPECT_EQ(r.GetBits(1), 1u);
     EXPECT_EQ(r.GetBits(6), 0u);
@@ -165,7 +165,7 @@ TEST(TagReader, BitsPastTheEndReadZero)
     EXPECT_EQ(r.GetWord(), 0u);
     EXPECT_EQ(r.ReadString(), nullptr);
     const uint8_t zero[1] = {0};
-    CBitBuffer z(zero, 0, 1);
+    SBitReader z(zero, 0, 1);
     int32_t rect[4] = {1, 1, 1, 1};
     z.ReadRect(rect);
     EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0);
@@ -301,7 +301,7 @@ TEST(Sound, EnvelopeKeepsEightPointsAndStaysInStep)
     for (int i = 0; i < 10; i++)
         s.U32(static_cast<uint32_t>(i)).U16(100).U16(200);
     s.U8(0xAB);
-    CBitBuffer r(s.b.data(), 0, static_cast<uint32_t>(s.b.size()));
+    SBitReader r(s.b.data(), 0, static_cast<uint32_t>(s.b.size()));
     SSoundInfo info;
     ReadSoundInfo(r, &info);
     EXPECT_EQ(info.loops, 3);
