@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "MovieCtrl/SAssert.h"
+#include "MovieCtrl/SBitmapFill.h"
+#include "MovieCtrl/SColorCache.h"
 
 namespace movie {
 
@@ -28,18 +30,29 @@ int32_t RoundFixed(int64_t f) { return (int32_t)((f + 32768) >> 16); }
 }  // namespace
 
 SRaster::SRaster()
-    : antialias(false), bitsValid(false), ditherMode(1), edgesAdded(false), layer(0), bits_(nullptr),
-      visible_(nullptr), lastX_(0), subRow_(0), active_(nullptr), yIndex_(nullptr), yCapacity_(0), rowCount_(0) {
+    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false),
+      layer(0), patternX(0), patternY(0), bits_(nullptr), visible_(nullptr), lastX_(0), subRow_(0),
+      active_(nullptr), yIndex_(nullptr), yCapacity_(0), rowCount_(0), runs_(nullptr), runCursor_(nullptr),
+      pendingOn_(false), pendingX_(0) {
   std::memset(&target_, 0, sizeof target_);
+  pendingSum_.gb = pendingSum_.ar = 0;
   RectSetEmpty(&clip_);
+  BuildDitherTables();
   ChunkAllocInit(&edgePool_, sizeof(SActiveEdge), 64, true, 0x33333333);
+  ChunkAllocInit(&runPool_, sizeof(SRunSpan), 128, true, 0x55555555);
+  ChunkAllocInit(&rampPool, sizeof(uint32_t) * 257, 16, true, 0xeeeeeeee);
+  ChunkAllocInit(&cxformPool, sizeof(SCxformTable), 8, true, 0);
 }
 
 SRaster::~SRaster() {
   FreeActiveEdges();
+  FreeRuns();
   std::free(yIndex_);
   RowTargetFree(&target_);
   ChunkAllocFreeAll(&edgePool_);
+  ChunkAllocFreeAll(&runPool_);
+  ChunkAllocFreeAll(&rampPool);
+  ChunkAllocFreeAll(&cxformPool);
 }
 
 void SRaster::AttachBits(CBitBuffer* bits, const SRect* clip, bool aa) {
@@ -258,20 +271,7 @@ void SRaster::ApplyRule(SActiveEdge* a) {
   }
 }
 
-void SRaster::PaintRunTo(int32_t x) {
-  int32_t x1 = lastX_, x2 = x;
-  lastX_ = x;
-  if (!visible_) return;
-  if (x1 < clip_.xmin) x1 = clip_.xmin;
-  if (x2 > clip_.xmax) x2 = clip_.xmax;
-  if (antialias) {
-    // Until quarter-pixel rows are resolved, one sub-row of each pixel row is point-sampled.
-    if ((subRow_ & 3) != 2) return;
-    x1 = (x1 + 2) >> 2;
-    x2 = (x2 + 2) >> 2;
-  }
-  if (x1 >= x2) return;
-  SRasterColor* stack[255];
+int SRaster::CollectStack(SRasterColor** stack, int max) {
   int count = 0;
   for (SRasterColor* c = visible_; c; c = c->nextVisible) {
     if (c->kind == kColorClip) continue;
@@ -279,44 +279,99 @@ void SRaster::PaintRunTo(int32_t x) {
     for (SRasterColor* k = c->clipChain; k; k = k->nextClip)
       if (!k->on) shown = false;
     if (!shown) continue;
-    stack[count < 255 ? count++ : 254] = c;
+    if (!c->cacheBuilt) BuildColorCache(c);
+    // Past the limit the last entry is overwritten: the bottom colour always ends the stack.
+    stack[count < max ? count++ : max - 1] = c;
     if (!c->transparent) break;
   }
+  return count;
+}
+
+void SRaster::PaintRunTo(int32_t x) {
+  int32_t x1 = lastX_, x2 = x;
+  lastX_ = x;
+  if (!visible_) return;
+  if (x1 < clip_.xmin) x1 = clip_.xmin;
+  if (x2 > clip_.xmax) x2 = clip_.xmax;
+  if (x1 >= x2) return;
+  if (antialias) {
+    SRasterColor* stack[kRunStackMax];
+    int count = CollectStack(stack, kRunStackMax);
+    if (count) RecordRun(x1, x2, stack, count);
+    return;
+  }
+  SRasterColor* stack[255];
+  int count = CollectStack(stack, 255);
   if (count) PaintStack(x1, x2, stack, count);
 }
 
+void SRaster::PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c) {
+  const uint8_t* cell = c->pattern[(target_.y + patternY) & 3];
+  int bits = FormatBitsPerPixel(target_.format);
+  uint8_t valueMask = (uint8_t)((1u << bits) - 1);
+  uint8_t* row = target_.row;
+  for (int32_t i = x1; i < x2; ++i) {
+    int32_t px = target_.offset + i;
+    int32_t cellBit = (px & 3) * bits;
+    uint8_t v = (uint8_t)((cell[cellBit >> 3] >> (8 - bits - (cellBit & 7))) & valueMask);
+    if (bits == 8) {
+      row[px] = v;
+      continue;
+    }
+    int32_t bit = px * bits;
+    int shift = 8 - bits - (bit & 7);
+    uint8_t& b = row[bit >> 3];
+    b = (uint8_t)((b & ~(valueMask << shift)) | (v << shift));
+  }
+}
+
 void SRaster::PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count) {
-  SRGBA16 buf[kSpanMax];
+  SRGBA16 buf[kSpanMax], tmp[kSpanMax];
+  SRasterColor* bottom = stack[count - 1];
+  if (count == 1 && !bottom->transparent && bottom->kind == kColorSolid && bottom->patterned &&
+      target_.format <= kPix8) {
+    PaintPattern(x1, x2, bottom);
+    return;
+  }
+  // A lone opaque bitmap is copied without colour work: 16-bit screens take each channel's top
+  // bits, 8-bit screens the ordered dither.
+  bool direct = count == 1 && bottom->kind == kColorBitmap && bottom->directCopy && !bottom->transparent;
+  SRowTarget directTarget;
+  if (direct) {
+    directTarget = target_;
+    directTarget.ditherMode = target_.format == kPix8 ? 1 : 0;
+  }
   for (int32_t bx = x1; bx < x2; bx += kSpanMax) {
     int32_t ex = x2 - bx > kSpanMax ? bx + kSpanMax : x2;
     int n = ex - bx;
-    SRasterColor* bottom = stack[count - 1];
     int i = count - 1;
     if (bottom->transparent) {
       if (bitsValid) ReadSpan(target_, bx, ex, buf);
       else ReadSpanBlank(target_, bx, ex, buf);
-    } else if (bottom->kind == kColorSolid) {
+    } else if (bottom->kind == kColorSolid && !bottom->specialMode) {
       // The opaque bottom and every solid colour above it merge into one colour.
       SRGBA16 c = bottom->color;
-      for (--i; i >= 0 && stack[i]->kind == kColorSolid; --i) BlendOver(stack[i]->color, &c);
+      for (--i; i >= 0 && stack[i]->kind == kColorSolid && !stack[i]->specialMode; --i) BlendOver(stack[i]->color, &c);
       for (int k = 0; k < n; ++k) buf[k] = c;
     } else {
-      for (int k = 0; k < n; ++k) buf[k] = SampleColor(*bottom, bx + k, target_.y);
+      SampleSpan(*bottom, bx, ex, target_.y, buf);
       --i;
     }
     for (; i >= 0; --i) {
-      if (stack[i]->kind == kColorSolid) {
+      if (stack[i]->kind == kColorSolid && !stack[i]->specialMode) {
         BlendSolid(stack[i]->color, buf, n);
       } else {
-        for (int k = 0; k < n; ++k) BlendOver(SampleColor(*stack[i], bx + k, target_.y), buf + k);
+        SampleSpan(*stack[i], bx, ex, target_.y, tmp);
+        BlendPixels(tmp, buf, n);
       }
     }
-    WriteSpan(&target_, bx, ex, buf);
+    WriteSpan(direct ? &directTarget : &target_, bx, ex, buf);
   }
 }
 
 void SRaster::PaintRuns(int32_t y) {
-  RowTargetSetY(&target_, *bits_, y);
+  if (!antialias) RowTargetSetY(&target_, *bits_, y);
+  runCursor_ = runs_;
   for (SRasterColor* c = visible_; c; c = c->nextVisible) c->on = 0;
   visible_ = nullptr;
   lastX_ = INT32_MIN;
@@ -349,14 +404,21 @@ void SRaster::FreeActiveEdges() {
 
 void SRaster::PaintBits() {
   if (!bits_ || rowCount_ == 0 || !yIndex_) return;
-  // Aliased rows only here; quarter-pixel rows resolve through the anti-aliasing pass.
   for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
     AddNewEdges(y);
     SortActiveEdges();
     subRow_ = y;
-    PaintRuns(antialias ? y >> 2 : y);
+    if (!antialias) {
+      PaintRuns(y);
+      continue;
+    }
+    // Four sub-rows are gathered, then resolved into their pixel row.
+    if ((y & 3) == 0 || y == clip_.ymin) RowTargetSetY(&target_, *bits_, y >> 2);
+    PaintRuns(y);
+    if ((y & 3) == 3 || y == clip_.ymax - 1) PaintAntialiasRows(y >> 2);
   }
   FreeActiveEdges();
+  FreeRuns();
   RowTargetFree(&target_);
 }
 

@@ -10,6 +10,7 @@
 #include "MovieCtrl/SRasterColor.h"
 #include "MovieCtrl/SRasterEdge.h"
 #include "MovieCtrl/SRect.h"
+#include "MovieCtrl/SRunSpan.h"
 
 namespace movie {
 
@@ -30,11 +31,20 @@ class SRaster {
   void PaintBits();
   void FlushRaster();
 
+  int DestFormat() const { return target_.format; }
+  const SColorInfo* DestColorInfo() const { return target_.colorInfo; }
+
   bool antialias;
   bool bitsValid;  // the bits already hold the background
+  bool smoothBitmaps;  // bilinear bitmap sampling allowed
   int ditherMode;
+  int solidDither;  // 1: two-colour patterns for solid colours on paletted screens; 2: never
   bool edgesAdded;
   uint32_t layer;
+  int32_t patternX, patternY;  // origin of the solid patterns
+  // Pools of the colour cache: gradient ramps (257 words) and colour-transform lookup tables.
+  SChunkAlloc rampPool;
+  SChunkAlloc cxformPool;
 
  private:
   void SetupActiveEdge(SActiveEdge* a, const SRasterEdge* e, int32_t row);
@@ -48,7 +58,18 @@ class SRaster {
   void InsertVisible(SRasterColor* c);
   void RemoveVisible(SRasterColor* c);
   void PaintRunTo(int32_t x);
+  int CollectStack(SRasterColor** stack, int max);
   void PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count);
+  void PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c);
+  // Anti-aliasing: runs of the current pixel row gathered over four sub-rows, then resolved.
+  void RecordRun(int32_t x1, int32_t x2, SRasterColor** stack, int count);
+  SRunSpan* SplitRun(SRunSpan* s, int32_t at);
+  void PaintAntialiasRows(int32_t y);
+  SRGBA16 ColorAtPixel(SRasterColor* c, int32_t x, int32_t y);
+  SRGBA16 RunColor(const SRunSpan& s, int32_t x, int32_t y);
+  void FlushPending();
+  void AddPending(int32_t x, const SRGBA16& sum, uint32_t times);
+  void FreeRuns();
   void FreeActiveEdges();
 
   CBitBuffer* bits_;
@@ -62,6 +83,12 @@ class SRaster {
   int32_t yCapacity_;
   int32_t rowCount_;
   SChunkAlloc edgePool_;
+  SChunkAlloc runPool_;
+  SRunSpan* runs_;
+  SRunSpan* runCursor_;
+  bool pendingOn_;
+  int32_t pendingX_;
+  SRGBA16 pendingSum_;
 };
 
 }  // namespace movie
