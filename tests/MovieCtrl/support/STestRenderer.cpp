@@ -30,10 +30,10 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 }
 }  // namespace
 
-TestRenderer::TestRenderer(uint32_t width, uint32_t height, int format) {
+TestRenderer::TestRenderer(uint32_t width, uint32_t height, int format, const SColorTable* palette) {
   SColorTable grey = {256, {0}};
   for (uint32_t i = 0; i < 256; ++i) grey.colors[i] = 0xff000000u | i << 16 | i << 8 | i;
-  bits.CreateBits(width, height, format, &grey, false);
+  bits.CreateBits(width, height, format, palette ? palette : &grey, false);
   raster.AttachBits(&bits, nullptr, false);
   raster.AllocYIndex();
   raster.bitsValid = true;
@@ -57,6 +57,36 @@ int TestRenderer::AddSolid(uint32_t red, uint32_t green, uint32_t blue, uint32_t
   InitRasterColor(c, &raster);
   SetSolidColor(c, red, green, blue, alpha);
   return (int)colors_.size() - 1;
+}
+
+int TestRenderer::AddGradient(const SGradient* g, const uint32_t* ramp) {
+  colors_.emplace_back();
+  SRasterColor* c = &colors_.back();
+  InitRasterColor(c, &raster);
+  SetGradientColor(c, g, ramp);
+  return (int)colors_.size() - 1;
+}
+
+int TestRenderer::AddBitmap(const SPixmap* pm, const SMatrix& bitmapToPixels, bool smooth, bool tiled,
+                            const SColorTransform* cx) {
+  colors_.emplace_back();
+  SRasterColor* c = &colors_.back();
+  InitRasterColor(c, &raster);
+  SetBitmapColor(c, pm, bitmapToPixels, smooth, tiled, cx);
+  return (int)colors_.size() - 1;
+}
+
+void TestRenderer::SetAntialias(bool on) {
+  scale = on ? 4 : 1;
+  raster.AttachBits(&bits, nullptr, on);
+  raster.AllocYIndex();
+}
+
+void TestRenderer::Reset() {
+  for (SRasterColor& c : colors_) FreeRasterColor(&c);
+  colors_.clear();
+  edges_.clear();
+  pending_ = nullptr;
 }
 
 void TestRenderer::AddMonotone(double x0, double y0, double cx, double cy, double x1, double y1, bool line) {

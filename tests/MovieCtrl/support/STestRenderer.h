@@ -12,10 +12,19 @@ namespace movie_test {
 
 class TestRenderer {
  public:
-  TestRenderer(uint32_t width, uint32_t height, int format = movie::kPix32);
+  // Paletted formats get a grey palette of 256 entries unless one is given.
+  TestRenderer(uint32_t width, uint32_t height, int format = movie::kPix32,
+               const movie::SColorTable* palette = nullptr);
 
   // A new fill (straight RGBA); returns its index.
   int AddSolid(uint32_t rgba_red, uint32_t green, uint32_t blue, uint32_t alpha = 255);
+  // A gradient fill; without a ramp the raster's colour cache builds one (g must stay alive).
+  int AddGradient(const movie::SGradient* g, const uint32_t* ramp = nullptr);
+  // A bitmap fill; bitmapToPixels maps texels to surface pixels (tx, ty in 1/65536 pixel).
+  int AddBitmap(const SPixmap* pm, const movie::SMatrix& bitmapToPixels, bool smooth, bool tiled,
+                const movie::SColorTransform* cx = nullptr);
+  // Re-attaches the raster anti-aliased (quarter-pixel units) or aliased.
+  void SetAntialias(bool on);
   // Outline pieces of the current object in pixels (times scale, for raster units).
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
@@ -27,6 +36,8 @@ class TestRenderer {
   void Paint();
   movie::SRasterColor* Color(int fill) { return &colors_[fill]; }
   void Clear(uint32_t argb);
+  // Frees the fills' caches and forgets fills and edges (a new frame).
+  void Reset();
 
   uint32_t Pixel(uint32_t x, uint32_t y) const;  // alpha << 24 | red << 16 | green << 8 | blue
   bool SavePng(const std::string& path) const;

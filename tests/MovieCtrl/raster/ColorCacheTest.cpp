@@ -1,0 +1,202 @@
+// Tables of the colour caches, palette patterns, special modes, pooled and radial gradients.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "MovieCtrl/SColorCache.h"
+#include "support/STestRenderer.h"
+
+using namespace movie;
+using movie_test::TestRenderer;
+
+TEST(ColorCacheTables, BilinearWeightsAndSquares) {
+  BuildDitherTables();
+  for (int e = 0; e < 64; ++e) {
+    const uint32_t* w = g_bilinearWeights[e];
+    EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 8u) << e;
+  }
+  auto eq = [](int e, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t* w = g_bilinearWeights[e];
+    EXPECT_TRUE(w[0] == a && w[1] == b && w[2] == c && w[3] == d) << e << ": " << w[0] << w[1] << w[2] << w[3];
+  };
+  eq(0, 8, 0, 0, 0);
+  eq(8 * 4 + 4, 2, 2, 2, 2);
+  eq(8 * 1 + 0, 7, 1, 0, 0);
+  eq(8 * 0 + 1, 7, 0, 1, 0);
+  eq(8 * 1 + 1, 6, 1, 1, 0);
+  eq(8 * 3 + 5, 2, 1, 3, 2);
+  eq(8 * 7 + 7, 0, 1, 1, 6);  // the first largest takes the remainder
+  EXPECT_EQ(g_squareTable[0], 0);
+  EXPECT_EQ(g_squareTable[255], 65025);
+  EXPECT_EQ(g_squareTable[256], 65535);
+  EXPECT_EQ(g_squareTable[257], 65535);
+  EXPECT_EQ(g_patternLevels[0], 0xffff);
+  EXPECT_EQ(g_patternLevels[8], 0x5a5a);
+  EXPECT_EQ(g_patternLevels[16], 0x0000);
+}
+
+TEST(ColorCacheTables, PatternCellsPerFormat) {
+  uint8_t cell[4][16];
+  BuildPatternCell(0x5a5a, 0, 1, 2, kPix8, cell);
+  // Row 0 nibble 0101: B A B A; row 1 nibble 1010: A B A B.
+  EXPECT_EQ(cell[0][0], 2);
+  EXPECT_EQ(cell[0][1], 1);
+  EXPECT_EQ(cell[0][3], 1);
+  EXPECT_EQ(cell[1][0], 1);
+  EXPECT_EQ(cell[1][1], 2);
+  BuildPatternCell(0x5a5a, 1, 1, 2, kPix8, cell);  // rotated left by one pixel
+  EXPECT_EQ(cell[0][0], 1);
+  EXPECT_EQ(cell[0][1], 2);
+  BuildPatternCell(0x5a5a, 0, 1, 0, kPix1, cell);
+  EXPECT_EQ(cell[0][0], 0x55);
+  EXPECT_EQ(cell[0][3], 0x55);
+  EXPECT_EQ(cell[1][2], 0xaa);
+  BuildPatternCell(0x5a5a, 0, 1, 1, kPix1, cell);
+  EXPECT_EQ(cell[2][1], 0xff);
+  BuildPatternCell(0x5a5a, 0, 0, 1, kPix1, cell);
+  EXPECT_EQ(cell[0][0], 0xaa);
+  BuildPatternCell(0x8000, 0, 3, 1, kPix2, cell);
+  EXPECT_EQ(cell[0][0], 0xd5);  // 11 01 01 01
+  EXPECT_EQ(cell[1][0], 0x55);
+  BuildPatternCell(0x4000, 0, 0xa, 0x5, kPix4, cell);
+  EXPECT_EQ(cell[0][0], 0x5a);
+  EXPECT_EQ(cell[0][1], 0x55);
+  EXPECT_EQ(cell[0][2], 0x5a);
+  BuildPatternCell(0x1000, 0, 0x1234, 0xbeef, kPix565, cell);
+  EXPECT_EQ(cell[0][6], 0x34);
+  EXPECT_EQ(cell[0][7], 0x12);
+  EXPECT_EQ(cell[0][0], 0xef);
+  BuildPatternCell(0x1000, 0, 0x11223344, 0, kPix32, cell);
+  EXPECT_EQ(cell[0][12], 0x44);
+  EXPECT_EQ(cell[0][15], 0x11);
+}
+
+namespace {
+void CoverAll(TestRenderer& r, int fill, double w, double h) {
+  r.MoveTo(0, 0);
+  r.LineTo(w, 0);
+  r.LineTo(w, h);
+  r.LineTo(0, h);
+  r.Close();
+  r.EndObject(fill, kRuleToggle);
+}
+}  // namespace
+
+TEST(SolidPatterns, PaletteColoursArePureOthersMixTwoEntries) {
+  SColorTable greys = {16, {0}};  // 16 greys, 17 apart
+  for (uint32_t i = 0; i < 16; ++i) greys.colors[i] = 0xff000000u | (i * 17) * 0x010101u;
+  TestRenderer r(8, 8, kPix8, &greys);
+  const SColorInfo* info = r.bits.colorInfo;
+  ASSERT_NE(info, nullptr);
+  int exactIndex = info->inverse[InverseIndex(0x90, 0x90, 0x90)];
+  uint32_t exact = info->table.colors[exactIndex] & 255;
+  int pure = r.AddSolid(exact, exact, exact);
+  r.MoveTo(0, 0);
+  r.LineTo(8, 0);
+  r.LineTo(8, 4);
+  r.LineTo(0, 4);
+  r.Close();
+  r.EndObject(pure, kRuleToggle);
+  // A colour the grey palette lacks: a two-colour pattern whose average comes close.
+  int mixed = r.AddSolid(0x80, 0x80, 0x80);
+  r.MoveTo(0, 4);
+  r.LineTo(8, 4);
+  r.LineTo(8, 8);
+  r.LineTo(0, 8);
+  r.Close();
+  r.EndObject(mixed, kRuleToggle);
+  r.Paint();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(r.bits.Row((uint32_t)y)[x], exactIndex) << x << "," << y;
+  int values[256] = {0}, distinct = 0;
+  for (int y = 4; y < 8; ++y)
+    for (int x = 0; x < 4; ++x)
+      if (!values[r.bits.Row((uint32_t)y)[x]]++) ++distinct;
+  EXPECT_EQ(distinct, 2);
+  int sum = 0;
+  for (int y = 4; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) sum += (int)(greys.colors[r.bits.Row((uint32_t)y)[x]] & 255);
+  EXPECT_NEAR(sum / 16.0, 128.0, 4.0);
+  // The pattern repeats every 4 pixels in both directions.
+  for (int y = 4; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(r.bits.Row((uint32_t)y)[x], r.bits.Row((uint32_t)y)[x + 4]);
+}
+
+TEST(SpecialModes, LightenAndInvertMasks) {
+  TestRenderer r(8, 4);
+  int black = r.AddSolid(0, 0, 0);
+  r.Color(black)->specialMode = kSpecialLighten;
+  CoverAll(r, black, 8, 4);
+  r.Paint();
+  EXPECT_EQ(r.Pixel(3, 2), 0xff808080u);
+  SRGBA16 px[4];
+  for (SRGBA16& p : px) p.Set(10, 20, 30, 255);
+  ApplySpecialMode(kSpecialInvert1, 0, 0, px, 4);  // row 0 of 0x33cc: nibble 0xc, pixels 2 and 3
+  EXPECT_EQ(px[0].Red(), 10u);
+  EXPECT_EQ(px[2].Red(), 245u);
+  EXPECT_EQ(px[3].Blue(), 225u);
+}
+
+TEST(GradientCache, PooledRampIsBuiltAndReturned) {
+  SGradient g = {};
+  g.stopCount = 2;
+  g.ratios[0] = 0;
+  g.ratios[1] = 255;
+  g.colors[0] = 0xff0000ffu;  // red (red in the low byte)
+  g.colors[1] = 0xffff0000u;  // blue
+  MatrixIdentity(&g.matrix);
+  g.matrix.a = 1 << 27;  // ramp across 16 pixels: index = ((x * 256 * a >> 16) >> 15) + 128 = 16 x
+  g.matrix.tx = -128 * 32768;
+  TestRenderer r(16, 2);
+  int f = r.AddGradient(&g);
+  CoverAll(r, f, 16, 2);
+  r.Paint();
+  SRasterColor* c = r.Color(f);
+  ASSERT_NE(c->ramp, nullptr);
+  EXPECT_EQ(c->ramp, c->pooledRamp);
+  EXPECT_EQ(r.Pixel(0, 0), 0xffff0000u);
+  uint32_t last = r.Pixel(15, 1);
+  EXPECT_GT(last & 255, 200u);
+  EXPECT_LT((last >> 16) & 255, 60u);
+  FreeRasterColor(c);
+  EXPECT_EQ(c->ramp, nullptr);
+  EXPECT_EQ(c->pooledRamp, nullptr);
+  EXPECT_EQ(c->cacheBuilt, 0);
+}
+
+TEST(GradientCache, RadialIndexTrackedBySquares) {
+  BuildDitherTables();
+  SGradient g = {};
+  g.fillType = kGradientRadial;
+  g.stopCount = 2;
+  g.ratios[0] = 0;
+  g.ratios[1] = 255;
+  g.colors[0] = 0xff000000u;
+  g.colors[1] = 0xffffffffu;
+  // Radius 32 pixels around (40, 30): (x << 8) x a >> 16 = (x - 40) x 2^22 / 32.
+  g.matrix = {1 << 25, 0, 0, 1 << 25, -40 * 131072, -30 * 131072};
+  uint32_t ramp[257];
+  BuildGradientRamp(g, ramp);
+  SRasterColor c;
+  InitRasterColor(&c, nullptr);
+  SetGradientColor(&c, &g, ramp);
+  SRGBA16 out[96];
+  for (int y = 0; y < 70; y += 3) {
+    GradientSampleSpan(c, -8, 88, y, out);
+    for (int i = 0; i < 96; ++i) {
+      int ref = GradientIndex(g, -8 + i, y);
+      int got = -1;
+      for (int k = 0; k <= 256; ++k)
+        if ((ramp[k] & 255) == out[i].Blue() && (ramp[k] >> 24) == out[i].Alpha()) {
+          // Ramp entries are monotone: take the nearest index with this colour.
+          if (got < 0 || std::abs(k - ref) < std::abs(got - ref)) got = k;
+        }
+      ASSERT_GE(got, 0);
+      ASSERT_LE(std::abs(got - ref), 1) << i << "," << y;
+    }
+  }
+  GradientSampleSpan(c, 40, 41, 30, out);
+  EXPECT_EQ(out[0].Blue(), ramp[0] & 255);
+  GradientSampleSpan(c, 0, 1, 0, out);
+  EXPECT_EQ(out[0].Blue(), 255u);
+}
