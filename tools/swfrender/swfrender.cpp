@@ -12,7 +12,7 @@
 
 #include "MovieCtrl/STimeline.h"
 #include "support/SPngFile.h"
-#include "support/STestHost.h"
+#include "support/SRenderMovie.h"
 
 namespace {
 
@@ -66,36 +66,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  movie_test::TestHost host(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-  host.AddMovie(moviePath, movie);
+  movie_test::RenderOptions options;
+  options.frames = frames;
+  options.highQuality = high;
+  options.width = static_cast<uint32_t>(w);
+  options.height = static_cast<uint32_t>(h);
+  std::vector<movie_test::RgbImage> images;
+  std::string error;
   auto start = std::chrono::steady_clock::now();
-  host.Open(moviePath);
-  if (!high) host.ControlLowQuality();
-  host.Paint(true);
-  if (!host.movieStarted) {
-    std::fprintf(stderr, "swfrender: the movie does not start\n");
+  if (!movie_test::RenderMovie(movie, options, &images, &error)) {
+    std::fprintf(stderr, "swfrender: %s: %s\n", moviePath, error.c_str());
     return 1;
   }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   int written = 0;
-  for (int f = 0; f < frames; f++) {
-    if (f > 0) {
-      host.StepFrame();
-      host.Paint();
-    }
-    movie_test::RgbImage image;
-    if (!movie_test::BitsToImage(host.bits, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &image)) {
-      std::fprintf(stderr, "swfrender: no bits to save\n");
-      return 1;
-    }
+  for (const movie_test::RgbImage& image : images) {
     char name[32];
-    std::snprintf(name, sizeof name, "/frame%04d.png", f + 1);
+    std::snprintf(name, sizeof name, "/frame%04d.png", ++written);
     if (!movie_test::WritePng(std::string(outDir) + name, image)) {
       std::fprintf(stderr, "swfrender: cannot write %s%s\n", outDir, name);
       return 1;
     }
-    written++;
   }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d frames, %.3f ms per frame (%dx%d, %s quality)\n", written, ms / written, w, h,
               high ? "high" : "low");
   return 0;
