@@ -18,7 +18,8 @@ struct Mp3DecHandle;
 
 // Four options, all 0 for full-rate 16-bit output with the channels as coded:
 // opt1 down-sampling shift (0..2, output rate = sample rate >> opt1), opt2 narrow output (only
-// halves the byte count; refused here), opt3 mono output (stereo mixed down), opt4 no effect.
+// halves the byte count), opt3 mono output (stereo mixed down), opt4 no effect. Only opt1 =
+// opt2 = opt3 = 0 is built: other values give MP3SSC_E_INVALIDPARAMETER.
 Mp3Ssc Mp3DecOpen(Mp3DecHandle** out, uint32_t opt1 = 0, uint32_t opt2 = 0, uint32_t opt3 = 0,
                   uint32_t opt4 = 0);
 Mp3Ssc Mp3DecClose(Mp3DecHandle* handle);
