@@ -45,12 +45,31 @@ int InverseOf(const SColorInfo& info, int32_t r, int32_t g, int32_t b) {
   return info.inverse[InverseIndex((uint32_t)r, (uint32_t)g, (uint32_t)b)];
 }
 
+// The pixel value of a colour in a true-colour format, without dither.
+uint32_t TruePixel(int format, uint32_t r, uint32_t g, uint32_t b) {
+  switch (format) {
+    case kPix555: return ((r & 0xf8) << 7) | ((g & 0xf8) << 2) | (b >> 3);
+    case kPix565: return ((r & 0xf8) << 8) | ((g & 0xfc) << 3) | (b >> 3);
+    default: return 0xffu << 24 | r << 16 | g << 8 | b;
+  }
+}
+
 void BuildSolidPattern(SRasterColor* c, const SRaster& raster) {
   c->patterned = 0;
   int format = raster.DestFormat();
   const SColorInfo* info = raster.DestColorInfo();
-  if (format > kPix8 || !info || c->transparent || raster.solidDither == 2) return;
+  if (c->transparent || raster.solidDither == 2) return;
   int32_t r = (int32_t)c->color.Red(), g = (int32_t)c->color.Green(), b = (int32_t)c->color.Blue();
+  if (format > kPix8) {
+    // True colour: the colour itself in every cell pixel (16 bpp truncated, not dithered).
+    // Selection and focus marks there go through the span path.
+    if (c->specialMode != kSpecialNone) return;
+    uint32_t v = TruePixel(format, (uint32_t)r, (uint32_t)g, (uint32_t)b);
+    BuildPatternCell(0xffff, 0, v, v, format, c->pattern);
+    c->patterned = 1;
+    return;
+  }
+  if (!info) return;
   uint32_t a, bb = 0;
   uint16_t mask = 0xffff;
   if (c->specialMode == kSpecialNone) {

@@ -308,8 +308,17 @@ void SRaster::PaintRunTo(int32_t x) {
 void SRaster::PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c) {
   const uint8_t* cell = c->pattern[(target_.y + patternY) & 3];
   int bits = FormatBitsPerPixel(target_.format);
-  uint8_t valueMask = (uint8_t)((1u << bits) - 1);
   uint8_t* row = target_.row;
+  if (bits >= 16) {
+    // The row's four pixels copied cyclically from the drawing column.
+    size_t bytes = (size_t)bits / 8;
+    for (int32_t i = x1; i < x2; ++i) {
+      int32_t px = target_.offset + i;
+      std::memcpy(row + bytes * (size_t)px, cell + bytes * (size_t)(px & 3), bytes);
+    }
+    return;
+  }
+  uint8_t valueMask = (uint8_t)((1u << bits) - 1);
   for (int32_t i = x1; i < x2; ++i) {
     int32_t px = target_.offset + i;
     int32_t cellBit = (px & 3) * bits;
@@ -328,8 +337,7 @@ void SRaster::PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c) {
 void SRaster::PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count) {
   SRGBA16 buf[kSpanMax], tmp[kSpanMax];
   SRasterColor* bottom = stack[count - 1];
-  if (count == 1 && !bottom->transparent && bottom->kind == kColorSolid && bottom->patterned &&
-      target_.format <= kPix8) {
+  if (count == 1 && !bottom->transparent && bottom->kind == kColorSolid && bottom->patterned) {
     PaintPattern(x1, x2, bottom);
     return;
   }

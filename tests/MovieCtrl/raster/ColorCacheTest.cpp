@@ -200,3 +200,37 @@ TEST(GradientCache, RadialIndexTrackedBySquares) {
   GradientSampleSpan(c, 0, 1, 0, out);
   EXPECT_EQ(out[0].Blue(), 255u);
 }
+
+TEST(SolidPatterns, SixteenBitSolidsAreTruncatedNotDithered) {
+  TestRenderer r(8, 8, kPix565);
+  r.raster.ditherMode = 1;
+  r.SetAntialias(false);  // re-attach so the writers take ditherMode 1
+  int f = r.AddSolid(0xf5, 0x83, 0x0e);
+  CoverAll(r, f, 8, 8);
+  r.Paint();
+  uint16_t want = (uint16_t)(((0xf5 & 0xf8) << 8) | ((0x83 & 0xfc) << 3) | (0x0e >> 3));
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint8_t* row = r.bits.Row(y);
+      ASSERT_EQ((uint16_t)(row[2 * x] | row[2 * x + 1] << 8), want) << x << "," << y;
+    }
+}
+
+TEST(SolidPatterns, OneBitLevelsRunFromBlackToWhite) {
+  SColorTable bw = {2, {0xff000000u, 0xffffffffu}};
+  for (uint32_t grey : {0u, 0x80u, 0xffu}) {
+    TestRenderer r(8, 4, kPix1, &bw);
+    int f = r.AddSolid(grey, grey, grey);
+    CoverAll(r, f, 8, 4);
+    r.Paint();
+    int white = 0;
+    for (uint32_t y = 0; y < 4; ++y)
+      for (uint32_t x = 0; x < 4; ++x) white += (r.bits.Row(y)[0] >> (7 - x)) & 1;
+    // Level (3 x grey + 3) / 48: the mask's clear bits (the second colour, white) count the level.
+    int level = (int)(3 * grey + 3) / 48;
+    int clear = 0;
+    for (int bit = 0; bit < 16; ++bit) clear += !((g_patternLevels[level] >> bit) & 1);
+    EXPECT_EQ(white, clear) << grey;
+    EXPECT_EQ(r.bits.Row(0)[0] >> 4, r.bits.Row(0)[0] & 15);  // 4-pixel period
+  }
+}
