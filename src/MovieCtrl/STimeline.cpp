@@ -462,6 +462,8 @@ int STimeline::ProcessTag()
         uint32_t red = reader.GetByte(), green = reader.GetByte(), blue = reader.GetByte();
         background = red | (green << 8) | (blue << 16) | 0xFF000000u;
         hasBackground = true;
+        if (displayTag)
+            displayTag(this, code, displayContext);
         break;
     }
     case kTagSoundStreamHead:
@@ -489,7 +491,10 @@ int STimeline::ProcessTag()
         DefineCharacter(code);
         break;
     default:
-        break;  // placement, actions and sound starts belong to the stage and the mixer
+        // Placement, actions and sound starts belong to the stage and the mixer.
+        if (displayTag)
+            displayTag(this, code, displayContext);
+        break;
     }
     readPos = tagEnd;
     return error;

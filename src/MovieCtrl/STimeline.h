@@ -104,6 +104,10 @@ public:
     bool hasBackground = false;
     SSoundStreamHead streamHead = {};
     CJpegDecoder* jpegTables = nullptr;
+    // The display side (the stage) receives the placement, action and background tags; the
+    // reader then stands at the tag body, bounded by the tag end.
+    void (*displayTag)(STimeline* timeline, int code, void* context) = nullptr;
+    void* displayContext = nullptr;
 
     static constexpr int kBuckets = 128;
     SCharDef* dictionary[kBuckets] = {};
