@@ -98,6 +98,8 @@ STimeline* SPlayer::CreateLevel(int level, bool keepContents) {
       return &level0;
     }
     if (!keepContents) {
+      // Off the stage first: placed objects refer to the dictionary that ClearScript frees.
+      StageRemoveLevel(stage, found->timeline, found->number);
       found->timeline->ClearScript();
       ResetLevelState(found);
     }
@@ -130,8 +132,7 @@ void SPlayer::RemoveLevel(int level) {
     SLevel* l = *link;
     if (l->number != level) continue;
     *link = l->next;
-    StageUnlinkTimeline(stage, l->timeline);
-    StageRemoveAtDepth(stage, l->number);
+    StageRemoveLevel(stage, l->timeline, l->number);
     delete l->timeline;
     delete l;
     return;
@@ -147,13 +148,12 @@ STimeline* SPlayer::LoadMovieIntoSprite(STimeline* sprite) {
 void SPlayer::FreeLevels() {
   while (SLevel* l = level0Entry.next) {
     level0Entry.next = l->next;
-    StageUnlinkTimeline(stage, l->timeline);
-    StageRemoveAtDepth(stage, l->number);
+    StageRemoveLevel(stage, l->timeline, l->number);
     delete l->timeline;
     delete l;
   }
+  StageRemoveLevel(stage, &level0, 0);
   level0.ClearScript();
-  StageRemoveAtDepth(stage, 0);
   ResetLevelState(&level0Entry);
 }
 

@@ -14,7 +14,7 @@ bool StageHasTimeline(SStage*, const STimeline*) { return false; }
 int StageTimelines(SStage*, STimeline**, int) { return 0; }
 SPlacedObject* StageObjectOf(SStage*, STimeline*) { return nullptr; }
 SPlacedObject* StagePlaceLevelRoot(SStage*, STimeline*, int) { return nullptr; }
-void StageRemoveAtDepth(SStage*, int) {}
+void StageRemoveLevel(SStage*, STimeline*, int) {}
 void StageBeginRebuild(SStage*, SPlacedObject*) {}
 void StageEndRebuild(SStage*, SPlacedObject*) {}
 STimeline* StageLoadIntoSprite(SStage*, STimeline*) { return nullptr; }

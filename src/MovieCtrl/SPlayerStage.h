@@ -28,7 +28,8 @@ int StageTimelines(SStage* stage, STimeline** out, int max);
 SPlacedObject* StageObjectOf(SStage* stage, STimeline* timeline);
 // The level's root object at depth = level under the stage root; null without memory.
 SPlacedObject* StagePlaceLevelRoot(SStage* stage, STimeline* timeline, int level);
-void StageRemoveAtDepth(SStage* stage, int depth);
+// Takes the level's root object (and everything on it) off the stage and unlinks the timeline.
+void StageRemoveLevel(SStage* stage, STimeline* timeline, int level);
 void StageBeginRebuild(SStage* stage, SPlacedObject* object);
 void StageEndRebuild(SStage* stage, SPlacedObject* object);
 // A new timeline that replaces the sprite and receives a loaded movie; null when that fails.

@@ -100,6 +100,7 @@ void SPlayer::ShowAllView() {
 
 void SPlayer::FreeBuffer() {
   bits.FreeBits();
+  StageAttachBits(stage, nullptr);
   StageDamageAll(stage);
 }
 
