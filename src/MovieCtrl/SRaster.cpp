@@ -334,20 +334,57 @@ void SRaster::PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c) {
   }
 }
 
+void SRaster::PaintBitmapSpan(const SRasterColor* c, int32_t x1, int32_t x2) {
+  // Without colour work the texels are copied as they are: 16-bit screens take each channel's top
+  // bits, 8-bit screens the ordered dither (never the diffusion writer, whose error rows belong
+  // to the raster's own target).
+  SRowTarget directTarget = target_;
+  if (c->directCopy) directTarget.ditherMode = target_.format == kPix8 ? 1 : 0;
+  SRGBA16 buf[kSpanMax];
+  for (int32_t bx = x1; bx < x2; bx += kSpanMax) {
+    int32_t ex = x2 - bx > kSpanMax ? bx + kSpanMax : x2;
+    SampleSpan(*c, bx, ex, target_.y, buf);
+    WriteSpan(c->directCopy ? &directTarget : &target_, bx, ex, buf);
+  }
+}
+
+void SRaster::PaintGradientSpan(const SRasterColor* c, int32_t x1, int32_t x2) {
+  SRGBA16 buf[kSpanMax];
+  for (int32_t bx = x1; bx < x2; bx += kSpanMax) {
+    int32_t ex = x2 - bx > kSpanMax ? bx + kSpanMax : x2;
+    SampleSpan(*c, bx, ex, target_.y, buf);
+    WriteSpan(&target_, bx, ex, buf);
+  }
+}
+
+void SRaster::PaintGradientSpanBlend(const SRasterColor* c, int32_t x1, int32_t x2, SRGBA16* buf) {
+  SRGBA16 tmp[kSpanMax];
+  int n = x2 - x1;
+  if (n > kSpanMax) {
+    AssertStop("composite span over 256 pixels");
+    n = kSpanMax;
+  }
+  SampleSpan(*c, x1, x1 + n, target_.y, tmp);
+  BlendPixels(tmp, buf, n);
+}
+
 void SRaster::PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count) {
   SRGBA16 buf[kSpanMax], tmp[kSpanMax];
   SRasterColor* bottom = stack[count - 1];
-  if (count == 1 && !bottom->transparent && bottom->kind == kColorSolid && bottom->patterned) {
-    PaintPattern(x1, x2, bottom);
-    return;
-  }
-  // A lone opaque bitmap is copied without colour work: 16-bit screens take each channel's top
-  // bits, 8-bit screens the ordered dither.
-  bool direct = count == 1 && bottom->kind == kColorBitmap && bottom->directCopy && !bottom->transparent;
-  SRowTarget directTarget;
-  if (direct) {
-    directTarget = target_;
-    directTarget.ditherMode = target_.format == kPix8 ? 1 : 0;
+  if (count == 1 && !bottom->transparent) {
+    // One opaque fill: its direct procedure.
+    if (bottom->kind == kColorSolid && bottom->patterned) {
+      PaintPattern(x1, x2, bottom);
+      return;
+    }
+    if (bottom->kind == kColorBitmap) {
+      PaintBitmapSpan(bottom, x1, x2);
+      return;
+    }
+    if (bottom->kind == kColorGradient) {
+      PaintGradientSpan(bottom, x1, x2);
+      return;
+    }
   }
   for (int32_t bx = x1; bx < x2; bx += kSpanMax) {
     int32_t ex = x2 - bx > kSpanMax ? bx + kSpanMax : x2;
@@ -366,14 +403,18 @@ void SRaster::PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count
       --i;
     }
     for (; i >= 0; --i) {
-      if (stack[i]->kind == kColorSolid && !stack[i]->specialMode) {
-        BlendSolid(stack[i]->color, buf, n);
+      SRasterColor* c = stack[i];
+      if (c->kind == kColorSolid && !c->specialMode) {
+        BlendSolid(c->color, buf, n);
+      } else if (c->kind == kColorGradient) {
+        PaintGradientSpanBlend(c, bx, ex, buf);
       } else {
-        SampleSpan(*stack[i], bx, ex, target_.y, tmp);
+        // Bitmaps (and marked solids) sampled into a second buffer, then over the first.
+        SampleSpan(*c, bx, ex, target_.y, tmp);
         BlendPixels(tmp, buf, n);
       }
     }
-    WriteSpan(direct ? &directTarget : &target_, bx, ex, buf);
+    WriteSpan(&target_, bx, ex, buf);
   }
 }
 

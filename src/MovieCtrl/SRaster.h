@@ -61,6 +61,11 @@ class SRaster {
   int CollectStack(SRasterColor** stack, int max);
   void PaintStack(int32_t x1, int32_t x2, SRasterColor** stack, int count);
   void PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c);
+  // Direct span procedures of the fill kinds (straight into the current row) and the blending
+  // composite of transparent gradients.
+  void PaintBitmapSpan(const SRasterColor* c, int32_t x1, int32_t x2);
+  void PaintGradientSpan(const SRasterColor* c, int32_t x1, int32_t x2);
+  void PaintGradientSpanBlend(const SRasterColor* c, int32_t x1, int32_t x2, SRGBA16* buf);
   // Anti-aliasing: runs of the current pixel row gathered over four sub-rows, then resolved.
   void RecordRun(int32_t x1, int32_t x2, SRasterColor** stack, int count);
   SRunSpan* SplitRun(SRunSpan* s, int32_t at);

@@ -354,3 +354,38 @@ TEST(AntialiasRows, WideShapeAndFarCoordinatesStayInside) {
   f.r.Paint();
   EXPECT_EQ(f.r.Pixel(16, 16), 0xff000000u);
 }
+
+TEST(AntialiasRows, DegenerateSurfacesAndClips) {
+  ResetAssertStopCount();
+  for (bool aa : {false, true}) {
+    // No bits at all: attaching stops once and painting does nothing.
+    CBitBuffer none;
+    SRaster raster;
+    raster.AttachBits(&none, nullptr, aa);
+    raster.AllocYIndex();
+    SRasterColor c;
+    InitRasterColor(&c, &raster);
+    SetSolidColor(&c, 1, 2, 3, 255);
+    SRasterEdge e = {nullptr, nullptr, &c, nullptr, 0, 0, 0, 0, 40, 40, 1, kRuleToggle, 1};
+    raster.AddEdges(&e, &c, nullptr);
+    raster.FlushRaster();
+    // A clip outside the bits: nothing is painted, nothing outside is touched.
+    TestRenderer r(8, 8);
+    r.Clear(kWhite);
+    SRect clip = {20, 30, 20, 30};
+    r.raster.AttachBits(&r.bits, &clip, aa);
+    r.raster.AllocYIndex();
+    r.scale = aa ? 4 : 1;
+    int black = r.AddSolid(0, 0, 0);
+    r.MoveTo(-100, -100);
+    r.LineTo(100, -100);
+    r.LineTo(100, 100);
+    r.LineTo(-100, 100);
+    r.Close();
+    r.EndObject(black, kRuleToggle);
+    r.Paint();
+    for (uint32_t y = 0; y < 8; ++y)
+      for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(r.Pixel(x, y), kWhite);
+  }
+  EXPECT_GE(AssertStopCount(), 2u);
+}
