@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "MovieCtrl/SBitmapFill.h"
 #include "MovieCtrl/SColorCache.h"
 #include "support/STestRenderer.h"
 
@@ -233,4 +234,24 @@ TEST(SolidPatterns, OneBitLevelsRunFromBlackToWhite) {
     EXPECT_EQ(white, clear) << grey;
     EXPECT_EQ(r.bits.Row(0)[0] >> 4, r.bits.Row(0)[0] & 15);  // 4-pixel period
   }
+}
+
+TEST(ColorCachePools, ItemsHoldTheirRecordsOnEveryWordSize) {
+  SRaster raster;
+  EXPECT_GE(ChunkItemSize(&raster.rampPool), sizeof(uint32_t) * 257);
+  EXPECT_GE(ChunkItemSize(&raster.cxformPool), sizeof(SCxformTable));
+  // Every ramp and table handed out is usable in full (ASan checks the bounds).
+  SRasterColor colors[20];
+  SGradient g = {};
+  g.stopCount = 1;
+  g.colors[0] = 0xff00ff00u;
+  for (SRasterColor& c : colors) {
+    InitRasterColor(&c, &raster);
+    SetGradientColor(&c, &g, nullptr);
+    BuildColorCache(&c);
+    ASSERT_NE(c.pooledRamp, nullptr);
+    EXPECT_EQ(c.pooledRamp[256], 0xff00ff00u);
+  }
+  for (SRasterColor& c : colors) FreeRasterColor(&c);
+  EXPECT_EQ(raster.rampPool.inUse, 0u);
 }
