@@ -98,7 +98,7 @@ std::vector<Row> g_rows;
 
 void PrintHeader() {
   printf("%-34s %6s %2s %5s %7s %10s %8s %10s %8s  %s\n", "file", "rate", "ch", "frm", "kbit/s",
-         "rms", "x round", "max", "x 2^-15", "short/start/stop/mixed  ms/is  crc  resv  maxgain");
+         "rms", "x round", "max", "LSB", "short/start/stop/mixed  ms/is  crc  resv  maxgain");
 }
 
 void PrintRow(const Row& r) {

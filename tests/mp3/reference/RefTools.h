@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FrameCensus.h"
+
 namespace mp3test {
 
 enum class Signal { kSweep, kWhite, kPink, kTransients, kMix, kFullScale, kSilenceClicks };
@@ -24,16 +26,5 @@ bool HaveProgram(const char* name);
 // A fresh private folder under TMPDIR (or /tmp), removed by RemoveTree.
 std::string MakeTempDir(const char* tag);
 void RemoveTree(const std::string& dir);
-
-// What a Layer III file holds, counted from its headers and side information.
-struct SideInfoCensus {
-  int frames = 0, granules = 0;  // granule-channels in |granules|
-  int shortBlocks = 0, startBlocks = 0, stopBlocks = 0, mixedBlocks = 0;
-  int msFrames = 0, isFrames = 0, crcFrames = 0, reservoirFrames = 0;  // main-data begin > 0
-  int maxGlobalGain = 0, samplesPerFrame = 0, channels = 0, sampleRate = 0, versionIndex = -1;
-  int bitrateMin = 0, bitrateMax = 0;
-  bool badFrame = false;  // a header that does not parse or a frame cut short
-};
-SideInfoCensus CensusOf(const std::vector<uint8_t>& mp3);
 
 }  // namespace mp3test
