@@ -309,6 +309,21 @@ void SRaster::PaintPattern(int32_t x1, int32_t x2, const SRasterColor* c) {
   const uint8_t* cell = c->pattern[(target_.y + patternY) & 3];
   int bits = FormatBitsPerPixel(target_.format);
   uint8_t* row = target_.row;
+  if ((bits == 32 || bits == 16) && !c->specialMode) {
+    // One colour throughout: the first pattern pixel stored in every pixel.
+    uint8_t* p = row + (size_t)(bits / 8) * (size_t)(target_.offset + x1);
+    int32_t n = x2 - x1;
+    if (bits == 32) {
+      uint32_t v;
+      std::memcpy(&v, cell, 4);
+      for (int32_t i = 0; i < n; ++i) std::memcpy(p + 4 * (size_t)i, &v, 4);
+    } else {
+      uint16_t v;
+      std::memcpy(&v, cell, 2);
+      for (int32_t i = 0; i < n; ++i) std::memcpy(p + 2 * (size_t)i, &v, 2);
+    }
+    return;
+  }
   if (bits >= 16) {
     // The row's four pixels copied cyclically from the drawing column.
     size_t bytes = (size_t)bits / 8;
