@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "MovieCtrl/SAssert.h"
@@ -159,6 +160,8 @@ TEST(AntialiasCoverage, CirclesFromQuadraticCurves) {
     c.r.EndObject(black, kRuleToggle);
     c.r.Paint();
     ExpectCoverage(c.r, o, 64, 64, false, "circle");
+    if (const char* dir = std::getenv("MOVIE_TEST_PNG_DIR"))
+      c.r.SavePng(std::string(dir) + "/aa-circle-" + std::to_string((int)(rad * 100)) + ".png");
     // Real partial coverage: an edge pixel lies strictly between the two colours.
     int partial = 0;
     for (uint32_t x = 0; x < 64; ++x) {
