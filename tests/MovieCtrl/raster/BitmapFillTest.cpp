@@ -334,3 +334,21 @@ TEST(BitmapFill, DegenerateMatricesAndBitmaps) {
         EXPECT_EQ(r.Pixel(5, 5), 0xff000000u);
       }
 }
+
+TEST(BitmapFill, TransparentSmoothingWeighsAlphaToo) {
+  Pixmap p(kPixmap32, 2, 1);
+  p.Set32(0, 0, 0xffc86432u);  // opaque (200, 100, 50)
+  p.Set32(1, 0, 0x00000000u);  // fully transparent
+  p.pm.hasAlpha = true;
+  TestRenderer r(8, 1);
+  r.Clear(0x00000000u);  // transparent black: the blend leaves the sample as it is
+  r.raster.smoothBitmaps = true;
+  int f = r.AddBitmap(&p.pm, Translate(0, 0, 4, 1), true, true);
+  Cover(r, f, 8, 1);
+  r.Paint();
+  // Pixel 1: k = 2, weights 6 and 2; every lane (alpha included) is (6 t0 + 2 t1) >> 3.
+  EXPECT_EQ(r.Pixel(1, 0), (uint32_t)((6 * 255) >> 3) << 24 | (6 * 200 >> 3) << 16 | (6 * 100 >> 3) << 8 | (6 * 50 >> 3));
+  // Pixel 6: texel 1 with k = 4 towards texel 0 (wrapped): half of each.
+  EXPECT_EQ(r.Pixel(6, 0), (uint32_t)((4 * 255) >> 3) << 24 | (4 * 200 >> 3) << 16 | (4 * 100 >> 3) << 8 | (4 * 50 >> 3));
+  EXPECT_EQ(r.Pixel(0, 0), 0xffc86432u);
+}
