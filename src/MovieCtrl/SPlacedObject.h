@@ -88,6 +88,7 @@ struct SPlacedObject {
   SRasterEdge* edges;         // cached edge list (stage's edge pool)
   SRasterColor* colors;       // cached colour list (SObjectColor items of the stage's colour pool)
   SMatrix worldMatrix;        // last concatenated matrix (object to raster units)
+  SMatrix edgeMatrix;         // the matrix the cached edges were built with
   int nesting;                // depth in the tree: 0 for the stage root
   bool temporary;             // a hit-test stand-in, never linked into the tree
 };

@@ -124,6 +124,8 @@ class SStage {
   STimelineLink* FindTimeline(const STimeline* timeline) const;
   // The root object of a level (depth = level under the root), made and linked when missing.
   SPlacedObject* PlaceLevelRoot(STimeline* timeline, int level);
+  // The object a linked timeline's frames fill, or null.
+  SPlacedObject* ObjectOf(const STimeline* timeline) const;
   // Runs one placement tag of a timeline (the reader stands at the tag body).
   void HandleTag(STimeline* timeline, int code);
 
@@ -200,12 +202,14 @@ class SStage {
   SRect drawArea;
 
  private:
-  void InitObject(SPlacedObject* o, SPlacedObject* parent);
+  // A new object linked into the parent's children at the depth; null when the pool is empty.
+  SPlacedObject* InsertObject(SPlacedObject* parent, uint16_t depth);
   void FreeObjectState(SPlacedObject* o);
   bool AncestorsHold(const SPlacedObject* parent, const SCharDef* ch) const;
   void StartSprite(SPlacedObject* o);
   void FinishPlacement(SPlacedObject* o, bool rebuilding);
   void StageRectFromBits();
+  SObjectColor* NewObjectColorFor(SPlacedObject* owner, uint32_t index);
   void DamageObjectTree(SPlacedObject* o);
 };
 
