@@ -186,22 +186,27 @@ const Tables& T() {
   return tables;
 }
 
-// DCT-II of N points (N a power of two up to 32) by Lee's recursive split.
-void Dct(float* x, int N, const float* factors) {
-  if (N == 1) return;
-  const int h = N / 2;
-  float a[16], b[16];
+// DCT-II of N points (N a power of two up to 32) by Lee's recursive split; `factors` holds
+// 1 / (2 cos) for N, then N/2, ...
+template <int N>
+inline void Dct(float* x, const float* factors) {
+  constexpr int h = N / 2;
+  float a[h], b[h];
   for (int k = 0; k < h; ++k) {
     a[k] = x[k] + x[N - 1 - k];
     b[k] = (x[k] - x[N - 1 - k]) * factors[k];
   }
-  Dct(a, h, factors + h);
-  Dct(b, h, factors + h);
-  for (int m = 0; m < h; ++m) {
+  Dct<h>(a, factors + h);
+  Dct<h>(b, factors + h);
+  for (int m = 0; m < h - 1; ++m) {
     x[2 * m] = a[m];
-    x[2 * m + 1] = b[m] + (m + 1 < h ? b[m + 1] : 0.0f);
+    x[2 * m + 1] = b[m] + b[m + 1];
   }
+  x[N - 2] = a[h - 1];
+  x[N - 1] = b[h - 1];
 }
+template <>
+inline void Dct<1>(float*, const float*) {}
 
 }  // namespace
 
@@ -660,12 +665,12 @@ void Mp3LayerIII::Hybrid(unsigned gr, unsigned ch) {
     } else if (sb < longSubbands) {
       const unsigned type = sb < 2 && g.blockType == 2 ? 0 : g.blockType;
       const float* X = xr + sb * 18;
-      float z[18];
-      for (int n = 0; n < 18; ++n) {
-        float s = 0.0f;
-        const float* c = t.cos18[n];
-        for (int k = 0; k < 18; ++k) s += X[k] * c[k];
-        z[n] = s;
+      float z[18] = {0};
+      for (int k = 0; k < 18; ++k) {
+        const float xk = X[k];
+        if (xk == 0.0f) continue;
+        const float* c = t.cos18[k];  // symmetric: row k is column k
+        for (int n = 0; n < 18; ++n) z[n] += xk * c[n];
       }
       float y[36];
       for (int i = 0; i < 9; ++i) y[i] = z[i + 9];
@@ -708,26 +713,32 @@ void Mp3LayerIII::Synthesis(int16_t* out, unsigned nch) {
   const float* D = t.synthWin;
   for (unsigned slot = 0; slot < 18; ++slot) {
     vOffset_ = (vOffset_ - 64) & 1023;
+    const unsigned o = vOffset_;
     for (unsigned ch = 0; ch < nch; ++ch) {
       float x[32];
       std::memcpy(x, hybrid_[ch][slot], sizeof x);
-      Dct(x, 32, t.dct32);
+      Dct<32>(x, t.dct32);
+      // The ring is kept twice over so that the window never wraps.
       float* V = v_[ch];
-      const unsigned o = vOffset_;
-      for (int i = 0; i < 16; ++i) V[(o + i) & 1023] = x[16 + i];
-      V[(o + 16) & 1023] = 0.0f;
-      for (int i = 17; i < 48; ++i) V[(o + i) & 1023] = -x[48 - i];
-      V[(o + 48) & 1023] = -x[0];
-      for (int i = 49; i < 64; ++i) V[(o + i) & 1023] = -x[i - 48];
-      int16_t* dst = out + slot * 32 * nch + ch;
-      for (int j = 0; j < 32; ++j) {
-        float s = 0.0f;
-        for (int i = 0; i < 8; ++i) {
-          s += V[(o + i * 128 + j) & 1023] * D[i * 64 + j];
-          s += V[(o + i * 128 + 96 + j) & 1023] * D[i * 64 + 32 + j];
-        }
-        dst[j * nch] = Mp3ToSample(s);
+      float* V0 = V + o;
+      float* V1 = V + ((o + 1024) & 2047);
+      for (int i = 0; i < 16; ++i) V0[i] = V1[i] = x[16 + i];
+      V0[16] = V1[16] = 0.0f;
+      for (int i = 17; i < 48; ++i) V0[i] = V1[i] = -x[48 - i];
+      V0[48] = V1[48] = -x[0];
+      for (int i = 49; i < 64; ++i) V0[i] = V1[i] = -x[i - 48];
+      float sum[32] = {0};
+      for (int i = 0; i < 8; ++i) {
+        const float* va = V0 + i * 128;
+        const float* vb = V0 + i * 128 + 96;
+        const float* da = D + i * 64;
+        const float* db = D + i * 64 + 32;
+        for (int j = 0; j < 32; ++j) sum[j] += va[j] * da[j] + vb[j] * db[j];
       }
+      int16_t* dst = out + slot * 32 * nch + ch;
+      int16_t pcm[32];
+      for (int j = 0; j < 32; ++j) pcm[j] = Mp3ToSample(sum[j]);
+      for (int j = 0; j < 32; ++j) dst[j * nch] = pcm[j];
     }
   }
 }

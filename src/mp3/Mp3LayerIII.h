@@ -55,6 +55,6 @@ class Mp3LayerIII {
   alignas(16) float xr_[2][576];
   alignas(16) float overlap_[2][576];
   alignas(16) float hybrid_[2][18][32];
-  alignas(16) float v_[2][1024];
+  alignas(16) float v_[2][2048];
   unsigned vOffset_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 
 // Constant tables of Layer III and the small numeric helpers that the decoder and its tests share.
@@ -36,8 +37,8 @@ float ScaleByPowerOf2(float x, int n);
 
 // A synthesis sum turned into an output sample: rounded to nearest, clipped to -32767..32767.
 inline int16_t Mp3ToSample(float v) {
-  if (v >= 32767.0f) return 32767;
-  if (v <= -32767.0f) return -32767;
-  // Round half away from zero; the clip above keeps the conversion in range.
-  return int16_t(v >= 0.0f ? int(v + 0.5f) : -int(-v + 0.5f));
+  v = v > -32767.0f ? v : -32767.0f;
+  v = v < 32767.0f ? v : 32767.0f;
+  // Half away from zero; written without branches so that the output loop vectorises.
+  return int16_t(int(v + std::copysign(0.5f, v)));
 }
