@@ -102,10 +102,11 @@ def movie_shapes():
     c, sn = math.cos(math.radians(20)), math.sin(math.radians(20))
     m.add(w.place_object(1, 7, w.Matrix(0.6 * c, 0.6 * c, 0.6 * sn, -0.6 * sn, 130 * PX, 55 * PX),
                          w.cxform((128, 256, 256), (0, 0, 100))))
-    m.add(w.place_object2(8, 7, w.Matrix.translate(185 * PX, 60 * PX)))
+    m.add(w.place_object2(8, 7, w.Matrix.translate(185 * PX, 80 * PX)))
     m.add(w.place_object2(9, 8, w.Matrix.translate(5 * PX, 100 * PX)))
-    m.add(w.place_object2(11, 8, w.Matrix.translate(65 * PX, 105 * PX)))
-    m.add(w.place_object2(12, 7, w.Matrix.translate(65 * PX, 125 * PX)))
+    m.add(w.place_object2(10, 9, w.Matrix.translate(65 * PX, 105 * PX)))
+    # The two-fill shape again, scaled and rotated by 90 degrees.
+    m.add(w.place_object2(11, 8, w.Matrix(0, 0, 0.8, -0.8, 190 * PX, 110 * PX)))
     m.show_frame()
     return m
 
@@ -315,7 +316,7 @@ def movie_text():
                          run("SEW", 12 * PX, font_id=1, x=100 * PX, y=30 * PX)], version=2))
     m.add(w.place_object2(1, 10, w.Matrix.translate(10 * PX, 50 * PX)))
     m.add(w.place_object2(2, 11, w.Matrix.translate(10 * PX, 100 * PX)))
-    m.add(w.place_object2(3, 10, w.Matrix(0.8, 1.6, -0.3, 0, 120 * PX, 160 * PX)))
+    m.add(w.place_object2(3, 10, w.Matrix(0.8, 1.6, -0.3, 0, 150 * PX, 172 * PX)))
     m.show_frame()
     return m
 
