@@ -1,0 +1,319 @@
+// Shapes drawn through the stage into 32-bit bits: every fill kind, curves, clipping, clamping,
+// clip layers, morphs and texts, compared with the pixels the definitions call for.
+#include <gtest/gtest.h>
+
+#include "MovieCtrl/SAssert.h"
+#include "MovieCtrl/SShapeParser.h"
+#include "StageBytes.h"
+
+using namespace stage_test;
+using movie::SPlacedObject;
+
+namespace {
+
+const std::vector<int32_t> kFull = {0, 1280, 0, 1280};
+
+std::vector<uint8_t> ShowEnd() {
+  SwfBytes t;
+  t.Tag(1, {}).Tag(0, {});
+  return t.b;
+}
+
+// A movie with one shape of the given fills covering (x0, y0)-(x1, y1) twips, placed at depth 1.
+std::vector<uint8_t> OneShape(const std::vector<uint8_t>& fills, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              int code = 2) {
+  Shape s;
+  s.Rect(x0, y0, x1, y1, 1);
+  return Cat({DefineShape(code, 1, kFull, fills, {}, s), PlaceObject2(2, 1, 1), ShowEnd()});
+}
+
+int Red(uint32_t p) { return (p >> 16) & 255; }
+int Blue(uint32_t p) { return p & 255; }
+
+TEST(StageDraw, SolidFillCoversItsRectangleOnTheBackground) {
+  Harness h(OneShape(Cat({{1}, SolidFill(200, 10, 30)}), 320, 320, 960, 960));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
+  EXPECT_EQ(h.Pixel(17, 17), 0xC80A1Eu);
+  EXPECT_EQ(h.Pixel(46, 46), 0xC80A1Eu);
+  EXPECT_EQ(h.Pixel(10, 10), 0xFFFFFFu);  // white background
+  EXPECT_EQ(h.Pixel(50, 32), 0xFFFFFFu);
+}
+
+TEST(StageDraw, BackgroundTagAndTransparentFill) {
+  SwfBytes bg;
+  bg.Tag(9, {0, 0, 255});
+  Harness h(Cat({bg.b, OneShape(Cat({{1}, SolidFill(255, 0, 0, 128)}), 0, 0, 640, 1280, 32)}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(50, 10), 0x0000FFu);
+  uint32_t mixed = h.Pixel(10, 10);
+  EXPECT_NEAR(Red(mixed), 128, 3);
+  EXPECT_NEAR(Blue(mixed), 127, 3);
+}
+
+TEST(StageDraw, LinearGradientRunsAcrossTheShape) {
+  // The gradient square (-16384..16384) scaled onto 0..1280 twips.
+  auto g = GradientFill(0x10, MatrixBytes(2560, 2560, 640, 640), {{0, 0x000000}, {255, 0xFFFFFF}}, false);
+  Harness h(OneShape(Cat({{1}, g}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  int left = Red(h.Pixel(1, 30)), mid = Red(h.Pixel(32, 30)), right = Red(h.Pixel(62, 30));
+  EXPECT_LT(left, 16);
+  EXPECT_NEAR(mid, 128, 10);
+  EXPECT_GT(right, 240);
+  EXPECT_EQ(Red(h.Pixel(32, 2)), Red(h.Pixel(32, 60)));  // constant along y
+}
+
+TEST(StageDraw, RadialGradientFromTheCentre) {
+  auto g = GradientFill(0x12, MatrixBytes(2560, 2560, 640, 640), {{0, 0xFF0000}, {255, 0x0000FF}}, false);
+  Harness h(OneShape(Cat({{1}, g}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  uint32_t c = h.Pixel(32, 32), edge = h.Pixel(63, 32), corner = h.Pixel(1, 1);
+  EXPECT_GT(Red(c), 240);
+  EXPECT_LT(Blue(c), 16);
+  EXPECT_GT(Blue(edge), 230);
+  EXPECT_EQ(corner, 0x0000FFu);  // beyond the last stop
+}
+
+TEST(StageDraw, GradientWithMoreThanEightStopsKeepsEightAndReadsOn) {
+  std::vector<std::pair<int, uint32_t>> stops;
+  for (int i = 0; i < 10; ++i) stops.push_back({i * 28, 0x00FF00});
+  auto g = GradientFill(0x10, MatrixBytes(2560, 2560, 640, 640), stops, false);
+  // The second fill must still be read correctly after the ten stops.
+  Shape s;
+  s.Rect(0, 0, 640, 1280, 1).Rect(640, 0, 1280, 1280, 2);
+  auto tags = Cat({DefineShape(2, 1, kFull, Cat({{2}, g, SolidFill(0, 0, 255)}), {}, s), PlaceObject2(2, 1, 1),
+                   ShowEnd()});
+  Harness h(tags);
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(10, 30), 0x00FF00u);
+  EXPECT_EQ(h.Pixel(50, 30), 0x0000FFu);
+}
+
+TEST(StageDraw, GradientWithoutStopsIsTransparent) {
+  auto g = GradientFill(0x10, MatrixBytes(2560, 2560, 640, 640), {}, false);
+  Harness h(OneShape(Cat({{1}, g}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 32), 0xFFFFFFu);
+}
+
+std::vector<uint8_t> LosslessBitmap(uint16_t id) {
+  // 2 x 2 texels, format 5 (pad, red, green, blue): red, green / blue, white.
+  std::vector<uint8_t> raw = {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255};
+  std::vector<uint8_t> body = Cat({U16(id), {5}, U16(2), U16(2), Deflate(raw)});
+  SwfBytes t;
+  t.Tag(20, body, true);
+  return t.b;
+}
+
+TEST(StageDraw, ClippedBitmapFillMapsTexels) {
+  // One texel = 640 twips = 32 pixels.
+  std::vector<uint8_t> fill = Cat({{0x41}, U16(7), MatrixBytes(640 << 16, 640 << 16, 0, 0)});
+  Harness h(Cat({LosslessBitmap(7), OneShape(Cat({{1}, fill}), 0, 0, 1280, 1280)}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(h.Pixel(50, 10), 0x00FF00u);
+  EXPECT_EQ(h.Pixel(10, 50), 0x0000FFu);
+  EXPECT_EQ(h.Pixel(50, 50), 0xFFFFFFu);
+}
+
+TEST(StageDraw, BitmapFillNamingNoBitmapIsRed) {
+  std::vector<uint8_t> fill = Cat({{0x40}, U16(99), MatrixBytes(640 << 16, 640 << 16, 0, 0)});
+  Harness h(OneShape(Cat({{1}, fill}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 32), 0xFF0000u);
+}
+
+TEST(StageDraw, CurveAnchorIsRelativeToItsControlPoint) {
+  // (0,0) -> control (1280,0) -> anchor (1280,1280), then back along the bottom and left sides.
+  Shape s;
+  s.Style(1, 0, 0, 1, -1).CurveTo(1280, 0, 1280, 1280).LineTo(0, 1280).LineTo(0, 0);
+  Harness h(Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, s), PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(58, 50), 0x000000u);  // inside the curve's bulge
+  EXPECT_EQ(h.Pixel(60, 4), 0xFFFFFFu);   // outside, above the curve
+  EXPECT_EQ(h.Pixel(4, 60), 0x000000u);
+}
+
+TEST(StageDraw, OutOfRangeFillIndexDrawsNothing) {
+  Shape s;
+  s.fillBits = 3;
+  s.Rect(0, 0, 1280, 1280, 5);
+  Harness h(Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, s), PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 32), 0xFFFFFFu);
+}
+
+TEST(StageDraw, ShapeFarBeyondItsStatedBoundsIsClampedByItsRealCoordinates) {
+  // Bounds say 0..640 twips, the rectangle runs to x = 20000 twips, placed 100 times wider:
+  // 100000 pixels, far beyond 16-bit edge coordinates.
+  Shape s;
+  s.Rect(0, 0, 20000, 1280, 1);
+  Harness h(Cat({DefineShape(2, 1, {0, 640, 0, 640}, Cat({{1}, SolidFill(0, 128, 0)}), {}, s),
+                 PlaceObject2(2 | 4, 1, 1, MatrixBytes(100 << 16, 1 << 16, 0, 0)), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(5, 30), 0x008000u);
+  EXPECT_EQ(h.Pixel(30, 30), 0x008000u);
+  EXPECT_EQ(h.Pixel(62, 60), 0x008000u);
+}
+
+TEST(StageDraw, ShapeRecordsStopAtTheTagEnd) {
+  // The shape's records are cut off inside the tag: the reader stops there, the next tag's
+  // bytes (a big black shape) are not read as records.
+  Shape cut;
+  cut.Rect(0, 0, 640, 640, 1);
+  auto first = DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, cut);
+  first[0] = static_cast<uint8_t>((first[0] & ~63) | ((first[0] & 63) - 3));  // drop the last 3 bytes
+  first.resize(first.size() - 3);
+  Shape other;
+  other.Rect(0, 0, 1280, 1280, 1);
+  auto second = DefineShape(2, 2, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, other);
+  Harness h(Cat({first, second, PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(50, 50), 0xFFFFFFu);
+}
+
+TEST(StageDraw, ClipLayerMasksItsSiblings) {
+  Shape mask, big;
+  mask.Rect(0, 0, 640, 1280, 1);
+  big.Rect(0, 0, 1280, 640, 1);
+  auto tags = Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, mask),
+                   DefineShape(2, 2, kFull, Cat({{1}, SolidFill(255, 0, 0)}), {}, big),
+                   PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 5), PlaceObject2(2, 2, 2), ShowEnd()});
+  Harness h(tags);
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(10, 10), 0xFF0000u);  // inside mask and shape
+  EXPECT_EQ(h.Pixel(50, 10), 0xFFFFFFu);  // outside the mask
+  EXPECT_EQ(h.Pixel(10, 50), 0xFFFFFFu);  // the mask itself never paints
+}
+
+// A morph from a square at 0..320 twips to one at 960..1280 (x), full height.
+std::vector<uint8_t> MorphMovie(uint16_t ratio) {
+  Shape start, end;
+  start.fillBits = end.fillBits = 1;
+  start.lineBits = end.lineBits = 0;
+  start.Rect(0, 0, 320, 1280, 1);
+  end.Rect(960, 0, 1280, 1280, 1);
+  auto startRec = start.End(), endRec = end.End();
+  std::vector<uint8_t> styles = Cat({{1}, {0, 255, 0, 0, 255, 0, 0, 255, 255}, {0}});
+  std::vector<uint8_t> afterOffset = Cat({styles, {0x10}, startRec});
+  std::vector<uint8_t> body = Cat({U16(1), RectBytes(20, 0, 320, 0, 1280), RectBytes(20, 960, 1280, 0, 1280)});
+  uint32_t offset = static_cast<uint32_t>(afterOffset.size());
+  body = Cat({body, {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8), 0, 0}, afterOffset, {0x10},
+              endRec});
+  SwfBytes t;
+  t.Tag(46, body);
+  return Cat({t.b, PlaceObject2(2 | 16, 1, 1, {}, ratio), ShowEnd()});
+}
+
+TEST(StageDraw, MorphAtRatiosZeroHalfAndOne) {
+  Harness a(MorphMovie(0));
+  a.Frame(0);
+  EXPECT_EQ(a.Pixel(8, 30), 0xFF0000u);
+  EXPECT_EQ(a.Pixel(56, 30), 0xFFFFFFu);
+  Harness b(MorphMovie(32768));
+  b.Frame(0);
+  EXPECT_EQ(b.Pixel(8, 30), 0xFFFFFFu);
+  EXPECT_EQ(b.Pixel(32, 30), b.Pixel(32, 40));
+  uint32_t m = b.Pixel(32, 30);
+  EXPECT_NEAR(Red(m), 128, 3);
+  EXPECT_NEAR(Blue(m), 128, 3);
+  EXPECT_EQ(b.Pixel(56, 30), 0xFFFFFFu);
+  Harness c(MorphMovie(65535));
+  c.Frame(0);
+  EXPECT_EQ(c.Pixel(8, 30), 0xFFFFFFu);
+  EXPECT_GE(Blue(c.Pixel(56, 30)), 254);  // 65535 / 65536 of the way
+  EXPECT_LT(Red(c.Pixel(56, 30)), 2);
+}
+
+// DefineFont with one glyph (a 1024-unit square) and a DefineText of two glyphs.
+std::vector<uint8_t> TextMovie(bool withFont) {
+  Shape glyph;
+  glyph.fillBits = 1;
+  glyph.lineBits = 0;
+  glyph.Rect(0, -1024, 1024, 0, 1);
+  std::vector<uint8_t> g = Cat({{0x10}, glyph.End()});
+  SwfBytes font;
+  font.Tag(10, Cat({U16(5), U16(2), g}));
+  Bits glyphs;
+  glyphs.U(0, 1).S(320, 12).U(0, 1).S(320, 12).Flush();
+  std::vector<uint8_t> rec;
+  if (withFont) rec = Cat({{0x0F}, U16(5), {0, 0, 255}, U16(0), U16(640), U16(320), {2}, glyphs.out});
+  else rec = Cat({{0x07}, {0, 0, 255}, U16(0), U16(640), {2}, glyphs.out});
+  std::vector<uint8_t> body = Cat({U16(6), RectBytes(20, 0, 1280, 0, 1280), IdentityMatrix(), {1, 12}, rec, {0}});
+  SwfBytes text;
+  text.Tag(11, body);
+  return Cat({font.b, text.b, PlaceObject2(2, 1, 6), ShowEnd()});
+}
+
+TEST(StageDraw, TextGlyphsTakeTheRecordColourAndAdvance) {
+  Harness h(TextMovie(true));
+  h.Frame(0);
+  // Glyphs of height 320 twips (16 px) with baseline y = 640 (32 px), at x = 0 and 320.
+  EXPECT_EQ(h.Pixel(4, 24), 0x0000FFu);
+  EXPECT_EQ(h.Pixel(20, 24), 0x0000FFu);
+  EXPECT_EQ(h.Pixel(40, 24), 0xFFFFFFu);
+  EXPECT_EQ(h.Pixel(4, 36), 0xFFFFFFu);
+}
+
+TEST(StageDraw, TextWithoutAFontProducesNoEdges) {
+  Harness h(TextMovie(false));
+  h.Frame(0);
+  SPlacedObject* o = h.stage->FindObject(h.level, 1);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->edges, nullptr);
+  EXPECT_EQ(h.Pixel(4, 24), 0xFFFFFFu);
+}
+
+TEST(StageDraw, AntialiasedEdgesBlend) {
+  Harness h(OneShape(Cat({{1}, SolidFill(0, 0, 0)}), 0, 0, 650, 1280), 1, true);
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(10, 30), 0x000000u);
+  EXPECT_EQ(h.Pixel(40, 30), 0xFFFFFFu);
+  int edge = Red(h.Pixel(32, 30));  // half covered
+  EXPECT_GT(edge, 40);
+  EXPECT_LT(edge, 220);
+}
+
+// Edge splitting directly.
+TEST(StageEdges, ControlJustBelowTheLowerEndIsSnappedOntoIt) {
+  movie::SStage stage;
+  SPlacedObject o = {};
+  o.stage = &stage;
+  movie::SShapeParser p;
+  p = movie::SShapeParser();
+  p.stage = &stage;
+  p.object = &o;
+  movie::SCurve c;
+  movie::CurveSet({0, 0}, {50, 102}, {100, 100}, &c);
+  movie::AddCurveEdges(&p, c);
+  ASSERT_NE(o.edges, nullptr);
+  EXPECT_EQ(o.edges->next, nullptr);
+  EXPECT_EQ(o.edges->cy, 100);
+  movie::FreeObjectEdges(&o);
+  // Further outside: split at the extremum into two monotone pieces.
+  movie::CurveSet({0, 0}, {50, 150}, {100, 100}, &c);
+  movie::AddCurveEdges(&p, c);
+  int n = 0;
+  for (movie::SRasterEdge* e = o.edges; e; e = e->next, ++n) EXPECT_LE(e->y0, e->y1);
+  EXPECT_EQ(n, 2);
+  movie::FreeObjectEdges(&o);
+  // Horizontal pieces are dropped; tall ones split into 256-unit pieces.
+  movie::CurveSetLine({0, 5}, {100, 5}, &c);
+  movie::AddCurveEdges(&p, c);
+  EXPECT_EQ(o.edges, nullptr);
+  movie::CurveSetLine({0, 0}, {0, 1000}, &c);
+  movie::AddCurveEdges(&p, c);
+  n = 0;
+  for (movie::SRasterEdge* e = o.edges; e; e = e->next, ++n) EXPECT_LE(e->y1 - e->y0, 256);
+  EXPECT_EQ(n, 4);
+  movie::FreeObjectEdges(&o);
+  // Far to the right: a vertical line at 32000.
+  movie::CurveSetLine({100000, 0}, {100000, 200}, &c);
+  movie::AddCurveEdges(&p, c);
+  ASSERT_NE(o.edges, nullptr);
+  EXPECT_EQ(o.edges->x0, 32000);
+  EXPECT_EQ(o.edges->x1, 32000);
+  movie::FreeObjectEdges(&o);
+}
+
+}  // namespace
