@@ -159,7 +159,7 @@ std::vector<uint8_t> PlaceObject2(int flags, uint16_t depth, uint16_t id, const 
 }
 
 Harness::Harness(const std::vector<uint8_t>& tags, int frames, bool antialias, uint32_t size)
-    : stage(new movie::SStage) {
+    : stage(new movie::SStage) {  // member order: bits, timeline, stage
   bits.CreateBits(size, size, movie::kPix32, nullptr, false);
   std::vector<uint8_t> m = Movie(tags, frames, 0x0C00, 1280, 1280);
   timeline.AppendMovieData(m.data(), static_cast<uint32_t>(m.size()));

@@ -54,8 +54,8 @@ std::vector<uint8_t> PlaceObject2(int flags, uint16_t depth, uint16_t id, const 
 // A level-0 movie of 64 x 64 pixels (1280 twips) played on a stage of 64 x 64 pixels.
 struct Harness {
   movie::CBitBuffer bits;
+  STimeline timeline;  // outlives the stage, which lets go of it first
   std::unique_ptr<movie::SStage> stage;
-  STimeline timeline;
   movie::SPlacedObject* level = nullptr;
   explicit Harness(const std::vector<uint8_t>& tags, int frames = 1, bool antialias = false, uint32_t size = 64);
   void Frame(int n);  // runs to frame n and draws

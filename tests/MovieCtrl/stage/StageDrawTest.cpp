@@ -225,8 +225,22 @@ TEST(StageDraw, MorphAtRatiosZeroHalfAndOne) {
   EXPECT_LT(Red(c.Pixel(56, 30)), 2);
 }
 
+TEST(StageDraw, LineStyleStrokesTheOutline) {
+  // No fill, a line of 80 twips (4 pixels) along a square's sides.
+  Shape s;
+  s.Style(1, 320, 320, -1, -1, 1);
+  s.LineTo(960, 320).LineTo(960, 960).LineTo(320, 960).LineTo(320, 320);
+  std::vector<uint8_t> lines = Cat({{1}, U16(80), {0, 0, 0}});
+  Harness h(Cat({DefineShape(2, 1, {240, 1040, 240, 1040}, {0}, lines, s), PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 16), 0x000000u);  // top side
+  EXPECT_EQ(h.Pixel(48, 32), 0x000000u);  // right side
+  EXPECT_EQ(h.Pixel(32, 32), 0xFFFFFFu);  // inside stays clear
+  EXPECT_EQ(h.Pixel(32, 8), 0xFFFFFFu);
+}
+
 // DefineFont with one glyph (a 1024-unit square) and a DefineText of two glyphs.
-std::vector<uint8_t> TextMovie(bool withFont) {
+std::vector<uint8_t> TextMovie(bool withFont, uint32_t firstGlyph = 0) {
   Shape glyph;
   glyph.fillBits = 1;
   glyph.lineBits = 0;
@@ -235,7 +249,7 @@ std::vector<uint8_t> TextMovie(bool withFont) {
   SwfBytes font;
   font.Tag(10, Cat({U16(5), U16(2), g}));
   Bits glyphs;
-  glyphs.U(0, 1).S(320, 12).U(0, 1).S(320, 12).Flush();
+  glyphs.U(firstGlyph, 1).S(320, 12).U(0, 1).S(320, 12).Flush();
   std::vector<uint8_t> rec;
   if (withFont) rec = Cat({{0x0F}, U16(5), {0, 0, 255}, U16(0), U16(640), U16(320), {2}, glyphs.out});
   else rec = Cat({{0x07}, {0, 0, 255}, U16(0), U16(640), {2}, glyphs.out});
@@ -253,6 +267,13 @@ TEST(StageDraw, TextGlyphsTakeTheRecordColourAndAdvance) {
   EXPECT_EQ(h.Pixel(20, 24), 0x0000FFu);
   EXPECT_EQ(h.Pixel(40, 24), 0xFFFFFFu);
   EXPECT_EQ(h.Pixel(4, 36), 0xFFFFFFu);
+}
+
+TEST(StageDraw, GlyphIndexBeyondTheFontIsSkipped) {
+  Harness h(TextMovie(true, 1));  // the font has one glyph
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(4, 24), 0xFFFFFFu);   // skipped, but x still advanced
+  EXPECT_EQ(h.Pixel(20, 24), 0x0000FFu);  // the second glyph at x = 320
 }
 
 TEST(StageDraw, TextWithoutAFontProducesNoEdges) {
