@@ -813,7 +813,9 @@ Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
       if (haveData) {
         const size_t start = bits.pos;
         size_t end = start + g.part23;
-        if (end > size_t(kReservoirStore - 8) * 8) end = size_t(kReservoirStore - 8) * 8;
+        // Bits past the held main data do not exist; the reader stays inside the padded store.
+        if (end > size_t(resLen_) * 8) end = size_t(resLen_) * 8;
+        if (start > end) bits.pos = end;
         if (g.count1Table == 2) {
           g.nonzero = 0;
           std::memset(g.sfLong, 0, sizeof g.sfLong);
