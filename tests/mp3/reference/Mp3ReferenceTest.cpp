@@ -3,7 +3,9 @@
 //   RMS error <= 1.1 x 2^-15/sqrt(12)  (within 10% of exact rounding to 16 bits)
 //   max error <= 2^-14
 //   and never worse than 2^-11/sqrt(12) RMS on any file.
-// Skips when lame or mpg123 is missing. MP3REF_KEEP=1 keeps the work folders.
+// Some files are rewritten after encoding into intensity-stereo and mixed-block streams, which the
+// encoder never writes (see Edit). Skips when lame or the reference decoder (mpg123; ffmpeg for
+// the files marked [ff]) is missing. MP3REF_KEEP=1 keeps the work folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 #include "DecodeLoop.h"
 #include "RefTools.h"
+#include "mp3/MpegHeader.h"
 
 namespace {
 
@@ -28,6 +31,20 @@ const double kRmsLimit = 1.1 * kRoundingRms;
 const double kMaxLimit = std::ldexp(1.0, -14);
 const double kLimitedRms = std::ldexp(1.0, -11) / std::sqrt(12.0);
 const double kClip = 32767.0 / 32768.0;
+
+// Rewrites of an encoder-made MPEG-1 file into other valid streams the encoder never writes
+// (both decoders get the rewritten file):
+//  kIntensity: every joint-stereo frame also switches intensity stereo on; the bands above the
+//              right channel's last nonzero band then take the right scale factors as positions.
+//  kMixed:     short-block granules whose first scale-factor group has 0 bits become mixed
+//              blocks; with slen1 = 0 the scale-factor bits and the Huffman regions stay where
+//              they were, so the stream stays well-formed, the lowest 36 lines now read as long.
+enum class Edit { kNone, kIntensity, kMixed };
+
+// The reference decoder: mpg123 everywhere, except for intensity stereo in short blocks, where
+// mpg123 departs from the standard and from the other decoders at hand (ffmpeg's decoder and
+// madplay agree with each other there): those files are checked against ffmpeg.
+enum class Ref { kMpg123, kFfmpeg };
 
 struct Case {
   const char* name;
@@ -40,6 +57,8 @@ struct Case {
   bool expectShort;  // the encoder is known to choose short blocks for this signal
   bool expectMs;     // mid/side frames expected
   uint32_t feedChunk;  // largest feed chunk (0: what the ring takes)
+  Edit edit = Edit::kNone;
+  Ref ref = Ref::kMpg123;
 };
 
 const Case kCases[] = {
@@ -78,6 +97,16 @@ const Case kCases[] = {
     {"m25_8k_sweep_mono_cbr8", Signal::kSweep, 8000, 1, "8", "-b 8 -m m", 3, false, false, 0},
     {"m25_8k_transients_joint_cbr16", Signal::kTransients, 8000, 2, "8", "-b 16 -m j", 3, true, false, 0},
     {"m25_8k_white_joint_vbr5", Signal::kWhite, 8000, 2, "8", "-V 5", 3, false, false, 0},
+    // Rewritten streams: intensity stereo and mixed blocks
+    {"m1_44k_mix_intensity_cbr64", Signal::kMix, 44100, 2, "44.1", "-b 64 -m j", 2, false, false, 0, Edit::kIntensity},
+    {"m1_44k_pink_intensity_cbr96", Signal::kPink, 44100, 2, "44.1", "-b 96 -m j", 2, false, false, 0, Edit::kIntensity},
+    {"m1_32k_sweep_intensity_cbr48", Signal::kSweep, 32000, 2, "32", "-b 48 -m j", 2, false, false, 0, Edit::kIntensity},
+    {"m1_48k_transients_intensity_vbr5", Signal::kTransients, 48000, 2, "48", "-V 5 -m j", 2, true, false, 0, Edit::kIntensity, Ref::kFfmpeg},
+    {"m1_44k_transients_intensity_cbr128", Signal::kTransients, 44100, 2, "44.1", "-b 128 -m j", 2, true, false, 0, Edit::kIntensity, Ref::kFfmpeg},
+    {"m1_44k_transients_mixed_cbr128", Signal::kTransients, 44100, 2, "44.1", "-b 128 -m j", 2, true, false, 0, Edit::kMixed},
+    {"m1_44k_transients_mixed_cbr32", Signal::kTransients, 44100, 2, "44.1", "-b 32 -m s", 2, true, false, 0, Edit::kMixed},
+    {"m1_48k_transients_mixed_vbr2", Signal::kTransients, 48000, 2, "48", "-V 2", 2, true, false, 0, Edit::kMixed},
+    {"m1_32k_transients_mixed_mono_cbr40", Signal::kTransients, 32000, 1, "32", "-b 40 -m m", 2, true, false, 0, Edit::kMixed},
     // Resampled by the encoder
     {"resample_44k_to_22k_cbr48", Signal::kMix, 44100, 2, "22.05", "-b 48", 2, false, false, 0},
     {"resample_48k_to_11k_vbr4", Signal::kTransients, 48000, 2, "11.025", "-V 4", 2, true, false, 0},
@@ -97,7 +126,7 @@ std::mutex g_rowsLock;
 std::vector<Row> g_rows;
 
 void PrintHeader() {
-  printf("%-34s %6s %2s %5s %7s %10s %8s %10s %8s  %s\n", "file", "rate", "ch", "frm", "kbit/s",
+  printf("%-39s %6s %2s %5s %7s %10s %8s %10s %8s  %s\n", "file", "rate", "ch", "frm", "kbit/s",
          "rms", "x round", "max", "LSB", "short/start/stop/mixed  ms/is  crc  resv  maxgain");
 }
 
@@ -108,7 +137,7 @@ void PrintRow(const Row& r) {
   else
     snprintf(kb, sizeof(kb), "%d-%d", r.kbMin, r.kbMax);
   const mp3test::SideInfoCensus& c = r.census;
-  printf("%-34s %6d %2d %5d %7s %10.3e %8.3f %10.3e %8.3f  %d/%d/%d/%d  %d/%d  %d  %d  %d\n",
+  printf("%-39s %6d %2d %5d %7s %10.3e %8.3f %10.3e %8.3f  %d/%d/%d/%d  %d/%d  %d  %d  %d\n",
          r.name.c_str(), r.rate, r.channels, r.frames, kb, r.rms, r.rms / kRoundingRms, r.max,
          r.max * 32768.0, c.shortBlocks, c.startBlocks, c.stopBlocks, c.mixedBlocks, c.msFrames,
          c.isFrames, c.crcFrames, c.reservoirFrames, c.maxGlobalGain);
@@ -132,16 +161,14 @@ class TableEnvironment : public ::testing::Environment {
     }
     printf("granules with short blocks: %d, mixed blocks: %d, intensity-stereo frames: %d\n",
            shortTotal, mixedTotal, isTotal);
-    if (!mixedTotal || !isTotal)
-      printf("(the encoder writes no mixed blocks and no intensity stereo: the decoder's unit "
-             "tests cover those)\n");
+    printf("[ff]: compared with ffmpeg's decoder instead of mpg123\n");
   }
 };
 const ::testing::Environment* const g_env =
     ::testing::AddGlobalTestEnvironment(new TableEnvironment);
 
-bool ToolsPresent(std::string* missing) {
-  for (const char* p : {"lame", "mpg123"}) {
+bool ToolsPresent(std::string* missing, Ref ref = Ref::kMpg123) {
+  for (const char* p : {"lame", ref == Ref::kMpg123 ? "mpg123" : "ffmpeg"}) {
     if (!mp3test::HaveProgram(p)) {
       *missing = p;
       return false;
@@ -167,7 +194,69 @@ struct Decoded {
   std::vector<uint8_t> mp3;
   std::vector<float> ref;  // interleaved, as mpg123 wrote it
   mp3test::DecodeRun ours;
+  int edited = 0;  // frames or granules the edit changed
 };
+
+struct BitCursor {
+  std::vector<uint8_t>& b;
+  size_t pos;  // bits
+  unsigned Get(int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i, ++pos) v = (v << 1) | ((b[pos >> 3] >> (7 - (pos & 7))) & 1u);
+    return v;
+  }
+  void SetBit(size_t at) { b[at >> 3] = uint8_t(b[at >> 3] | (0x80u >> (at & 7))); }
+};
+
+// Applies |edit| to every frame it fits; returns the number of frames or granules changed.
+int ApplyEdit(Edit edit, std::vector<uint8_t>& mp3) {
+  static const int kSlen1[16] = {0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
+  int changed = 0;
+  for (size_t off : mp3test::FrameOffsets(mp3)) {
+    CMpegHeader h;
+    h.Parse(uint32_t(mp3[off]) << 24 | uint32_t(mp3[off + 1]) << 16 | uint32_t(mp3[off + 2]) << 8 | mp3[off + 3]);
+    if (h.versionIndex != 0 || h.crcPresent) continue;  // MPEG-1 without CRC only
+    if (edit == Edit::kIntensity) {
+      if (h.mode == 1) {
+        mp3[off + 3] = uint8_t(mp3[off + 3] | 0x10);
+        ++changed;
+      }
+      continue;
+    }
+    // In joint stereo both channels of a granule must keep the same block type and mixing, so
+    // a granule is rewritten there only when both channels qualify.
+    const int nch = int(h.channels);
+    BitCursor c{mp3, (off + 4) * 8};
+    c.Get(9);
+    c.Get(nch == 1 ? 5 : 3);
+    c.Get(4 * nch);
+    for (int gr = 0; gr < 2; ++gr) {
+      size_t mixedBit[2] = {0, 0};
+      bool fits[2] = {false, false};
+      for (int ch = 0; ch < nch; ++ch) {
+        c.Get(12 + 9 + 8);
+        const unsigned compress = c.Get(4);
+        if (c.Get(1)) {
+          const unsigned type = c.Get(2);
+          fits[ch] = type == 2 && kSlen1[compress] == 0;
+          mixedBit[ch] = c.pos;
+          c.Get(1 + 10 + 9);
+        } else {
+          c.Get(22);
+        }
+        c.Get(3);
+      }
+      const bool joint = nch == 2 && h.mode == 1;
+      for (int ch = 0; ch < nch; ++ch) {
+        if (fits[ch] && (!joint || fits[1 - ch])) {
+          c.SetBit(mixedBit[ch]);
+          ++changed;
+        }
+      }
+    }
+  }
+  return changed;
+}
 
 bool EncodeAndDecode(const Case& c, const std::string& dir, Decoded* d) {
   const std::vector<int16_t> pcm =
@@ -184,14 +273,31 @@ bool EncodeAndDecode(const Case& c, const std::string& dir, Decoded* d) {
     ADD_FAILURE() << "encoder failed: " << enc;
     return false;
   }
-  const std::string dec = "mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + f32 + "'";
+  if (!mp3test::ReadFile(mp3, &d->mp3)) {
+    ADD_FAILURE() << "cannot read the encoded file";
+    return false;
+  }
+  std::string decodeFrom = mp3;
+  if (c.edit != Edit::kNone) {
+    d->edited = ApplyEdit(c.edit, d->mp3);
+    decodeFrom = dir + "/edited.mp3";
+    FILE* f = fopen(decodeFrom.c_str(), "wb");
+    if (!f || fwrite(d->mp3.data(), 1, d->mp3.size(), f) != d->mp3.size() || fclose(f) != 0) {
+      ADD_FAILURE() << "cannot write " << decodeFrom;
+      return false;
+    }
+  }
+  const std::string dec =
+      c.ref == Ref::kMpg123
+          ? "mpg123 -q --no-gapless -e f32 -s '" + decodeFrom + "' > '" + f32 + "'"
+          : "ffmpeg -nostdin -v error -i '" + decodeFrom + "' -f f32le -c:a pcm_f32le -y '" + f32 + "'";
   if (!mp3test::Run(dec)) {
     ADD_FAILURE() << "reference decoder failed: " << dec;
     return false;
   }
   std::vector<uint8_t> raw;
-  if (!mp3test::ReadFile(mp3, &d->mp3) || !mp3test::ReadFile(f32, &raw)) {
-    ADD_FAILURE() << "cannot read the encoded or decoded file";
+  if (!mp3test::ReadFile(f32, &raw)) {
+    ADD_FAILURE() << "cannot read the decoded file";
     return false;
   }
   d->ref.resize(raw.size() / sizeof(float));
@@ -212,16 +318,16 @@ double RefSample(float v) {
 class Mp3Reference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Mp3Reference, MatchesReferenceDecoder) {
-  std::string missing;
-  if (!ToolsPresent(&missing)) GTEST_SKIP() << missing << " is not installed: no reference to compare with";
   const Case& c = GetParam();
+  std::string missing;
+  if (!ToolsPresent(&missing, c.ref)) GTEST_SKIP() << missing << " is not installed: no reference to compare with";
   WorkDir dir(c.name);
   ASSERT_FALSE(dir.path.empty());
   Decoded d;
   ASSERT_TRUE(EncodeAndDecode(c, dir.path, &d));
 
   Row row;
-  row.name = c.name;
+  row.name = std::string(c.name) + (c.ref == Ref::kFfmpeg ? " [ff]" : "");
   row.census = mp3test::CensusOf(d.mp3);
   const mp3test::SideInfoCensus& cs = row.census;
   ASSERT_FALSE(cs.badFrame) << "the encoder's file is not a plain sequence of Layer III frames";
@@ -233,6 +339,9 @@ TEST_P(Mp3Reference, MatchesReferenceDecoder) {
   row.kbMax = cs.bitrateMax;
 
   // The file exercises what it was made for.
+  if (c.edit != Edit::kNone) {
+    EXPECT_GE(d.edited, 3) << "the rewrite found almost nothing to change";
+  }
   if (c.expectShort) {
     EXPECT_GT(cs.shortBlocks, 0) << "no short blocks in a transient file";
   }
