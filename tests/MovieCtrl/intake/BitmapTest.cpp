@@ -1,3 +1,4 @@
+#include "MovieCtrl/CJpegDecoder.h"
 #include "MovieCtrl/STimeline.h"
 #include "SwfBytes.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-// Encodes an image with libjpeg (components 1 or 3), for tests.
+// Encodes an image with libjpeg (components 1, 3 or 4), for tests.
 std::vector<uint8_t> EncodeJpeg(int w, int h, int components, const std::vector<uint8_t>& pixels)
 {
     jpeg_compress_struct c;
@@ -20,7 +21,7 @@ std::vector<uint8_t> EncodeJpeg(int w, int h, int components, const std::vector<
     c.image_width = static_cast<JDIMENSION>(w);
     c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 4 ? JCS_CMYK : JCS_RGB);
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 90, TRUE);
     jpeg_start_compress(&c, TRUE);
@@ -218,6 +219,72 @@ TEST(Jpeg, SharedTablesDecodeDefineBits)
     ASSERT_NE(a->bits, nullptr);
     ASSERT_NE(b->bits, nullptr);
     EXPECT_EQ(0, memcmp(a->bits, b->bits, 8 * 8 * 4));
+}
+
+// Offset of the frame header's height field (after FF C0, length, precision), or 0.
+size_t SofHeightAt(const std::vector<uint8_t>& j)
+{
+    size_t p = 2;
+    while (p + 4 < j.size() && j[p] == 0xFF) {
+        if (j[p + 1] == 0xC0)
+            return p + 5;
+        p += 2 + (j[p + 2] << 8 | j[p + 3]);
+    }
+    return 0;
+}
+
+TEST(Jpeg, FourComponentZeroAndOversizedFramesAreRefused)
+{
+    std::vector<uint8_t> cmyk = EncodeJpeg(8, 8, 4, Gradient(8, 8, 4));
+    std::vector<uint8_t> rgb = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
+    size_t h = SofHeightAt(rgb);
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> zero = rgb, tall = rgb, tallest = rgb;
+    zero[h] = zero[h + 1] = 0;           // height 0: libjpeg's own error path
+    tall[h] = 0x20, tall[h + 1] = 0x01;  // height 8193
+    tallest[h] = 0x20, tallest[h + 1] = 0x00;  // height 8192 is still allowed
+    zero[h + 2] = zero[h + 3] = 0;       // width 0 too
+    SwfBytes t;
+    t.Tag(21, Body(1, cmyk));
+    t.Tag(21, Body(2, zero));
+    t.Tag(21, Body(3, tall));
+    t.Tag(21, Body(4, tallest));
+    t.Tag(21, Body(5, rgb));
+    BitmapMovie m(t);
+    EXPECT_EQ(m.Build(1)->bits, nullptr);  // no CMYK conversion: refused
+    EXPECT_EQ(m.Build(2)->bits, nullptr);
+    EXPECT_EQ(m.Build(3)->bits, nullptr);
+    const SPixmap* big = m.Build(4);
+    // The image data ends after 8 rows; the rest of the 8 x 8192 bitmap is what libjpeg fills in.
+    ASSERT_NE(big->bits, nullptr);
+    EXPECT_EQ(big->height, 8192);
+    EXPECT_EQ(big->rowBytes, 8 * 4);
+    // A failure leaves nothing behind for the next image.
+    ASSERT_NE(m.Build(5)->bits, nullptr);
+    EXPECT_EQ(m.Build(5)->width, 8);
+}
+
+TEST(Jpeg, FailedSharedDecoderIsDestroyed)
+{
+    // Shared tables, then a DefineBits whose image is cut short inside its frame header: the
+    // error leaves the decoder by its escape and destroys it, so later DefineBits get no bits.
+    std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
+    size_t sof = SofHeightAt(full) - 5;
+    std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
+    tables.push_back(0xFF);
+    tables.push_back(0xD9);
+    std::vector<uint8_t> image = {0xFF, 0xD8};
+    image.insert(image.end(), full.begin() + static_cast<long>(sof), full.end());
+    std::vector<uint8_t> cut = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08};
+    SwfBytes t;
+    t.Tag(8, tables).Tag(6, Body(1, image)).Tag(6, Body(2, cut)).Tag(6, Body(3, image));
+    BitmapMovie m(t);
+    ASSERT_NE(m.Build(1)->bits, nullptr);
+    ASSERT_NE(m.tl.jpegTables, nullptr);
+    EXPECT_TRUE(m.tl.jpegTables->Ready());
+    EXPECT_EQ(m.Build(2)->bits, nullptr);
+    EXPECT_FALSE(m.tl.jpegTables->Ready());
+    EXPECT_EQ(m.Build(3)->bits, nullptr);
 }
 
 }  // namespace

@@ -152,6 +152,49 @@ TEST(TagReader, LengthNearTwoToThe32NeverMovesBackwards)
     }
 }
 
+TEST(TagReader, HugeLengthWhileStreamingStopsTheFrameCount)
+{
+    // The movie announces more bytes than arrive: frames are counted tag by tag, and a tag whose
+    // length reaches past 2^32 ends the count without moving it backwards.
+    SwfBytes tags;
+    tags.Tag(1, {});
+    tags.U16((2 << 6) | 63).U32(0xFFFFFFF0u).U32(0);
+    tags.Tag(1, {});
+    std::vector<uint8_t> m = Movie(tags.b, 2);
+    m[4] = static_cast<uint8_t>(m.size() + 100);  // the file is longer than what is sent
+    STimeline tl;
+    Feed(tl, m);
+    EXPECT_EQ(tl.framesLoaded, 0);
+    uint32_t scan = tl.scanPos;
+    Feed(tl, std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(tl.framesLoaded, 0);
+    EXPECT_EQ(tl.scanPos, scan);
+}
+
+TEST(Timeline, WithoutScriptOrAfterAnErrorNothingIsRead)
+{
+    STimeline none;
+    EXPECT_EQ(none.ProcessTag(), kTagIncomplete);
+    EXPECT_EQ(none.RunToFrame(5), kTagIncomplete);
+    EXPECT_EQ(none.currentFrame, -1);
+    EXPECT_EQ(none.readPos, 0u);
+    EXPECT_EQ(none.GotoLabel("a"), -1);
+    // Header only, no tags yet.
+    STimeline partial;
+    std::vector<uint8_t> m = Movie(SwfBytes().Tag(1, {}).Tag(0, {}).b);
+    Feed(partial, std::vector<uint8_t>(m.begin(), m.begin() + 5));
+    EXPECT_EQ(partial.ProcessTag(), kTagIncomplete);
+    // An error stops everything, also data that arrives later.
+    STimeline bad;
+    std::vector<uint8_t> b = m;
+    b[0] = 'C';
+    Feed(bad, b);
+    EXPECT_EQ(bad.RunToFrame(3), kTimelineBadHeader);
+    Feed(bad, m);
+    EXPECT_EQ(bad.script, nullptr);
+    EXPECT_EQ(bad.ProcessTag(), kTimelineBadHeader);
+}
+
 TEST(TagReader, BitsPastTheEndReadZero)
 {
     const uint8_t one[1] = {0xC0};
