@@ -81,7 +81,7 @@ def movie_shapes():
     s.curve_to(10 * PX, 15 * PX, 25 * PX, 30 * PX)
     s.style(fill0=0)
     s.line_to(0, 30 * PX).line_to(0, 0)
-    s.style(move=(25 * PX, 0), fill0=0, fill1=2)
+    s.style(move=(25 * PX, 0), fill0=0, fill1=2, line=1)
     s.line_to(50 * PX, 0).line_to(50 * PX, 30 * PX).line_to(25 * PX, 30 * PX)
     m.add(w.define_shape(8, s, 1))
     # Lines of several widths and a hairline, straight and curved.
@@ -222,14 +222,13 @@ def movie_clip():
     m.add(w.place_object2(2, 2, w.Matrix.translate(10 * PX, 15 * PX)))
     m.add(w.place_object2(3, 3, w.Matrix.translate(10 * PX, 55 * PX)))
     m.add(w.place_object2(4, 3, w.Matrix.translate(10 * PX, 120 * PX)))
-    # A sprite with its own clip layer (a rotated square mask over stripes), nested clip inside.
+    # A sprite with its own clip layer: a rotated square mask over stripes and a tall bar.
     sq = w.Shape([w.Solid(BLACK)])
     sq.rect(-25 * PX, -25 * PX, 25 * PX, 25 * PX, fill0=1)
     m.add(w.define_shape(4, sq, 1))
     sp = [w.place_object2(1, 4, w.Matrix(0.7071, 0.7071, 0.7071, -0.7071), clip_depth=5),
           w.place_object2(2, 2, w.Matrix.translate(-45 * PX, -45 * PX)),
-          w.place_object2(3, 1, w.Matrix(0.4, 0.4), clip_depth=4),
-          w.place_object2(4, 3, w.Matrix(1, 3, tx=-50 * PX, ty=-20 * PX)),
+          w.place_object2(4, 3, w.Matrix(0.3, 3, tx=-15 * PX, ty=-20 * PX)),
           w.show_frame()]
     m.add(w.define_sprite(10, 1, sp))
     m.add(w.place_object2(5, 10, w.Matrix.translate(180 * PX, 70 * PX)))

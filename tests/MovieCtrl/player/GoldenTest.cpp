@@ -1,0 +1,87 @@
+// Hand-made movies (tools/swfwriter/test_movies.py, written at test time) rendered through the
+// player must match their golden frames exactly. Regenerate the goldens with
+// tools/swfwriter/make_goldens.py after a deliberate change, and look at them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "../support/SRenderMovie.h"
+
+namespace {
+
+#ifndef _WIN32
+bool Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct MovieEntry {
+  std::string name;
+  int frames;
+};
+
+class GoldenMovies : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/player-golden-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    std::string writer = std::string(PYTHON_EXE) + " " SOURCE_DIR "/tools/swfwriter/test_movies.py";
+    if (!Shell(writer + " " + dir_)) return;
+    std::string list = dir_ + "/list.txt";
+    if (!Shell(writer + " --list >" + list)) return;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(ReadFile(list).data()), ReadFile(list).size()));
+    MovieEntry e;
+    while (in >> e.name >> e.frames) movies_.push_back(e);
+  }
+  static std::string dir_;
+  static std::vector<MovieEntry> movies_;
+};
+std::string GoldenMovies::dir_;
+std::vector<MovieEntry> GoldenMovies::movies_;
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+TEST_F(GoldenMovies, EveryFrameMatchesItsGolden) {
+  ASSERT_GE(movies_.size(), 6u) << "the movie writer did not run (" PYTHON_EXE ")";
+  for (const MovieEntry& m : movies_) {
+    SCOPED_TRACE(m.name);
+    std::vector<uint8_t> movie = ReadFile(dir_ + "/" + m.name + ".swf");
+    ASSERT_FALSE(movie.empty());
+    movie_test::RenderOptions options;
+    options.frames = m.frames;
+    std::vector<movie_test::RgbImage> frames;
+    std::string error;
+    ASSERT_TRUE(movie_test::RenderMovie(movie, options, &frames, &error)) << error;
+    for (int f = 0; f < m.frames; f++) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/frame%04d.png", f + 1);
+      std::string golden = std::string(SOURCE_DIR "/tests/MovieCtrl/player/golden/") + m.name + name;
+      movie_test::RgbImage want;
+      ASSERT_TRUE(movie_test::ReadPng(golden, &want)) << golden;
+      ASSERT_EQ(frames[f].width, want.width);
+      ASSERT_EQ(frames[f].height, want.height);
+      size_t differing = 0, first = 0;
+      for (size_t i = 0; i < want.rgb.size(); i++)
+        if (frames[f].rgb[i] != want.rgb[i] && !differing++) first = i;
+      if (differing) {
+        std::string got = dir_ + "/" + m.name + name + ".got.png";
+        movie_test::WritePng(got, frames[f]);
+        ADD_FAILURE() << golden << ": " << differing << " samples differ, first at pixel "
+                      << (first / 3) % want.width << "," << (first / 3) / want.width << "; ours: " << got;
+      }
+    }
+  }
+}
+#else
+TEST(GoldenMovies, EveryFrameMatchesItsGolden) { GTEST_SKIP() << "the movie writer runs natively"; }
+#endif
