@@ -36,8 +36,9 @@ class GoldenMovies : public ::testing::Test {
     std::string writer = std::string(PYTHON_EXE) + " " SOURCE_DIR "/tools/swfwriter/test_movies.py";
     if (!Shell(writer + " " + dir_)) return;
     std::string list = dir_ + "/list.txt";
-    if (!Shell(writer + " --list >" + list)) return;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(ReadFile(list).data()), ReadFile(list).size()));
+    if (std::system((writer + " --list >" + list).c_str()) != 0) return;
+    std::vector<uint8_t> text = ReadFile(list);
+    std::istringstream in(std::string(text.begin(), text.end()));
     MovieEntry e;
     while (in >> e.name >> e.frames) movies_.push_back(e);
   }
