@@ -134,7 +134,8 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   switch (ch->kind) {
     case kCharButton: {
       int state = kButtonIdle;
-      if (tracker.object && tracker.parent == parent && tracker.character == ch && tracker.depth == o->depth &&
+      // A button placed again where the tracked one was (a frame loop, a seek) takes over its state.
+      if (tracker.state > kButtonIdle && tracker.parent == parent && tracker.character == ch && tracker.depth == o->depth &&
           tracker.ratio == o->ratio) {
         state = tracker.state;
         tracker.object = o;
@@ -187,8 +188,14 @@ void SStage::RemoveObjectAtDepth(SPlacedObject* parent, int depth) {
 
 void SStage::FreeObjectState(SPlacedObject* o) {
   while (o->firstChild) RemoveObject(&o->firstChild);
+  if (objectRemoved) objectRemoved(this, o, objectRemovedContext);
   FreeObjectEdges(o);
-  if (tracker.object == o) tracker.object = nullptr;
+  if (tracker.object == o) {
+    // The focus frame belonged to the button that goes.
+    AddDamage(focusRect);
+    RectSetEmpty(&focusRect);
+    tracker.object = nullptr;
+  }
   if (o->timeline) {
     if (FindTimeline(o->timeline)) RemoveTimeline(o->timeline);
     if (o->ownsTimeline) delete o->timeline;

@@ -198,6 +198,10 @@ class SStage {
   bool showFocus = true;
   uint32_t instanceCounter = 0;
   bool needsDeviceFonts = false;
+  // Told before an object is freed, so that its owner (the player) can forget its focus, drag
+  // target, pressed or over button.
+  void (*objectRemoved)(SStage* stage, SPlacedObject* object, void* context) = nullptr;
+  void* objectRemovedContext = nullptr;
   // The object being drawn while DrawDamageRect runs (raster units).
   SRect drawArea;
 

@@ -311,6 +311,26 @@ TEST(StageButtons, StatesFollowTheMouseAndQueueActions) {
   EXPECT_EQ(mb->buttonState, movie::kButtonOverDown);
 }
 
+TEST(StageButtons, ButtonPlacedAgainTakesOverTheTrackedState) {
+  Harness h(ButtonMovie(false));
+  h.Frame(0);
+  movie::SStage& s = *h.stage;
+  SPlacedObject* button = s.FindObject(h.level, 1);
+  s.TrackButtons(button, false);
+  ASSERT_EQ(button->buttonState, movie::kButtonOverUp);
+  movie::SPlaceRecord rec;
+  movie::InitPlaceRecord(&rec);
+  rec.flags = movie::kPlaceCharacter;
+  rec.character = button->character;
+  rec.depth = 1;
+  s.RemoveObjectAtDepth(h.level, 1);
+  EXPECT_EQ(s.tracker.object, nullptr);
+  SPlacedObject* again = s.PlaceObject(h.level, rec);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->buttonState, movie::kButtonOverUp);
+  EXPECT_EQ(s.tracker.object, again);
+}
+
 TEST(StageActions, FrameActionsAreQueuedWithTheirEndAndPurged) {
   auto tags = Cat({Tag(12, {0x06, 0x07, 0x00}), Show(), End()});
   Harness h(tags);
