@@ -39,12 +39,20 @@ const double kClip = 32767.0 / 32768.0;
 //  kMixed:     short-block granules whose first scale-factor group has 0 bits become mixed
 //              blocks; with slen1 = 0 the scale-factor bits and the Huffman regions stay where
 //              they were, so the stream stays well-formed, the lowest 36 lines now read as long.
-enum class Edit { kNone, kIntensity, kMixed };
+//  kLsfIntensity: MPEG-2/2.5 joint-stereo frames whose right channel has scalefac_compress 0
+//              switch intensity stereo on; with IS the right channel's scale factors are read
+//              through the intensity partition table, still with 0 bits, so the stream stays
+//              well-formed. Every band then holds position 0, which with 0-bit scale factors
+//              is the illegal position: the bands fall back to mid/side or plain stereo.
+enum class Edit { kNone, kIntensity, kMixed, kLsfIntensity };
 
-// The reference decoder: mpg123 everywhere, except for intensity stereo in short blocks, where
-// mpg123 departs from the standard and from the other decoders at hand (ffmpeg's decoder and
-// madplay agree with each other there): those files are checked against ffmpeg.
-enum class Ref { kMpg123, kFfmpeg };
+// The reference decoder: mpg123 everywhere, except
+//  - intensity stereo in MPEG-1 short blocks, where mpg123 departs from ffmpeg's decoder and
+//    madplay (which agree with each other): checked against ffmpeg;
+//  - MPEG-2/2.5 intensity positions with 0-bit scale factors, which mpg123 and ffmpeg both take
+//    as a legal position 0 while the standard's illegal position is 2^slen - 1 = 0 there:
+//    checked against madplay, which follows the standard.
+enum class Ref { kMpg123, kFfmpeg, kMadplay };
 
 struct Case {
   const char* name;
@@ -107,6 +115,9 @@ const Case kCases[] = {
     {"m1_44k_transients_mixed_cbr32", Signal::kTransients, 44100, 2, "44.1", "-b 32 -m s", 2, true, false, 0, Edit::kMixed},
     {"m1_48k_transients_mixed_vbr2", Signal::kTransients, 48000, 2, "48", "-V 2", 2, true, false, 0, Edit::kMixed},
     {"m1_32k_transients_mixed_mono_cbr40", Signal::kTransients, 32000, 1, "32", "-b 40 -m m", 2, true, false, 0, Edit::kMixed},
+    {"m2_16k_transients_lsfintensity_cbr32", Signal::kTransients, 16000, 2, "16", "-b 32 -m j", 2, true, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
+    {"m25_8k_transients_lsfintensity_cbr16", Signal::kTransients, 8000, 2, "8", "-b 16 -m j", 3, true, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
+    {"m2_22k_pink_lsfintensity_cbr48", Signal::kPink, 22050, 2, "22.05", "-b 48 -m j", 2, false, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
     // Resampled by the encoder
     {"resample_44k_to_22k_cbr48", Signal::kMix, 44100, 2, "22.05", "-b 48", 2, false, false, 0},
     {"resample_48k_to_11k_vbr4", Signal::kTransients, 48000, 2, "11.025", "-V 4", 2, true, false, 0},
@@ -126,7 +137,7 @@ std::mutex g_rowsLock;
 std::vector<Row> g_rows;
 
 void PrintHeader() {
-  printf("%-39s %6s %2s %5s %7s %10s %8s %10s %8s  %s\n", "file", "rate", "ch", "frm", "kbit/s",
+  printf("%-43s %6s %2s %5s %7s %10s %8s %10s %8s  %s\n", "file", "rate", "ch", "frm", "kbit/s",
          "rms", "x round", "max", "LSB", "short/start/stop/mixed  ms/is  crc  resv  maxgain");
 }
 
@@ -137,7 +148,7 @@ void PrintRow(const Row& r) {
   else
     snprintf(kb, sizeof(kb), "%d-%d", r.kbMin, r.kbMax);
   const mp3test::SideInfoCensus& c = r.census;
-  printf("%-39s %6d %2d %5d %7s %10.3e %8.3f %10.3e %8.3f  %d/%d/%d/%d  %d/%d  %d  %d  %d\n",
+  printf("%-43s %6d %2d %5d %7s %10.3e %8.3f %10.3e %8.3f  %d/%d/%d/%d  %d/%d  %d  %d  %d\n",
          r.name.c_str(), r.rate, r.channels, r.frames, kb, r.rms, r.rms / kRoundingRms, r.max,
          r.max * 32768.0, c.shortBlocks, c.startBlocks, c.stopBlocks, c.mixedBlocks, c.msFrames,
          c.isFrames, c.crcFrames, c.reservoirFrames, c.maxGlobalGain);
@@ -161,14 +172,14 @@ class TableEnvironment : public ::testing::Environment {
     }
     printf("granules with short blocks: %d, mixed blocks: %d, intensity-stereo frames: %d\n",
            shortTotal, mixedTotal, isTotal);
-    printf("[ff]: compared with ffmpeg's decoder instead of mpg123\n");
+    printf("[ff]: compared with ffmpeg's decoder, [mad]: with madplay, instead of mpg123\n");
   }
 };
 const ::testing::Environment* const g_env =
     ::testing::AddGlobalTestEnvironment(new TableEnvironment);
 
 bool ToolsPresent(std::string* missing, Ref ref = Ref::kMpg123) {
-  for (const char* p : {"lame", ref == Ref::kMpg123 ? "mpg123" : "ffmpeg"}) {
+  for (const char* p : {"lame", ref == Ref::kMpg123 ? "mpg123" : ref == Ref::kFfmpeg ? "ffmpeg" : "madplay"}) {
     if (!mp3test::HaveProgram(p)) {
       *missing = p;
       return false;
@@ -215,7 +226,20 @@ int ApplyEdit(Edit edit, std::vector<uint8_t>& mp3) {
   for (size_t off : mp3test::FrameOffsets(mp3)) {
     CMpegHeader h;
     h.Parse(uint32_t(mp3[off]) << 24 | uint32_t(mp3[off + 1]) << 16 | uint32_t(mp3[off + 2]) << 8 | mp3[off + 3]);
-    if (h.versionIndex != 0 || h.crcPresent) continue;  // MPEG-1 without CRC only
+    if (h.crcPresent) continue;  // the CRC covers the header and the side information
+    if (edit == Edit::kLsfIntensity) {
+      if (h.versionIndex == 0 || h.mode != 1) continue;
+      // MPEG-2 side information: main-data begin 8, private 2, then per channel 12+9+8 bits
+      // before scalefac_compress (9), window switching (1), 22 bits of blocks, 2 more bits.
+      BitCursor c{mp3, (off + 4) * 8};
+      c.Get(8 + 2 + 12 + 9 + 8 + 9 + 1 + 22 + 2 + 12 + 9 + 8);
+      if (c.Get(9) == 0) {
+        mp3[off + 3] = uint8_t(mp3[off + 3] | 0x10);
+        ++changed;
+      }
+      continue;
+    }
+    if (h.versionIndex != 0) continue;  // the MPEG-1 rewrites
     if (edit == Edit::kIntensity) {
       if (h.mode == 1) {
         mp3[off + 3] = uint8_t(mp3[off + 3] | 0x10);
@@ -290,7 +314,9 @@ bool EncodeAndDecode(const Case& c, const std::string& dir, Decoded* d) {
   const std::string dec =
       c.ref == Ref::kMpg123
           ? "mpg123 -q --no-gapless -e f32 -s '" + decodeFrom + "' > '" + f32 + "'"
-          : "ffmpeg -nostdin -v error -i '" + decodeFrom + "' -f f32le -c:a pcm_f32le -y '" + f32 + "'";
+      : c.ref == Ref::kFfmpeg
+          ? "ffmpeg -nostdin -v error -i '" + decodeFrom + "' -f f32le -c:a pcm_f32le -y '" + f32 + "'"
+          : "madplay -q -b 32 -d -o 'raw:" + f32 + "' '" + decodeFrom + "'";
   if (!mp3test::Run(dec)) {
     ADD_FAILURE() << "reference decoder failed: " << dec;
     return false;
@@ -300,8 +326,17 @@ bool EncodeAndDecode(const Case& c, const std::string& dir, Decoded* d) {
     ADD_FAILURE() << "cannot read the decoded file";
     return false;
   }
-  d->ref.resize(raw.size() / sizeof(float));
-  if (!raw.empty()) std::memcpy(d->ref.data(), raw.data(), d->ref.size() * sizeof(float));
+  d->ref.resize(raw.size() / 4);
+  if (c.ref == Ref::kMadplay) {
+    // 32-bit signed samples, little-endian.
+    for (size_t i = 0; i < d->ref.size(); ++i) {
+      const uint32_t u = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 |
+                         uint32_t(raw[4 * i + 2]) << 16 | uint32_t(raw[4 * i + 3]) << 24;
+      d->ref[i] = float(double(int32_t(u)) / 2147483648.0);
+    }
+  } else if (!raw.empty()) {
+    std::memcpy(d->ref.data(), raw.data(), d->ref.size() * sizeof(float));
+  }
   mp3test::FeedPlan plan;
   if (c.feedChunk) plan.chunks = {c.feedChunk, c.feedChunk * 3 + 1, 4096};
   d->ours = mp3test::DecodeBytes(d->mp3.data(), d->mp3.size(), plan);
@@ -327,7 +362,7 @@ TEST_P(Mp3Reference, MatchesReferenceDecoder) {
   ASSERT_TRUE(EncodeAndDecode(c, dir.path, &d));
 
   Row row;
-  row.name = std::string(c.name) + (c.ref == Ref::kFfmpeg ? " [ff]" : "");
+  row.name = std::string(c.name) + (c.ref == Ref::kFfmpeg ? " [ff]" : c.ref == Ref::kMadplay ? " [mad]" : "");
   row.census = mp3test::CensusOf(d.mp3);
   const mp3test::SideInfoCensus& cs = row.census;
   ASSERT_FALSE(cs.badFrame) << "the encoder's file is not a plain sequence of Layer III frames";
