@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mp3/Mp3Debug.h"
 #include "mp3/Mp3Tables.h"
 
@@ -41,6 +45,7 @@ struct HuffDecoder {
 struct Tables {
   HuffDecoder huff[34];
   float pow43[128];
+  float pow43Signed[255];  // sign(q) |q|^(4/3) for q = index - 127
   float gain[512];  // 32768 * 2^(-e/4) for e = index - kGainBias
   float isRatio1[7][2];
   float isRatio2[2][32][2];
@@ -104,6 +109,7 @@ void BuildHuff(HuffDecoder& d, const Mp3HuffSource& s) {
 Tables::Tables() {
   for (int i = 0; i < 34; ++i) BuildHuff(huff[i], kMp3HuffSources[i]);
   for (int i = 0; i < 128; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+  for (int i = 0; i < 255; ++i) pow43Signed[i] = i < 127 ? -pow43[127 - i] : pow43[i - 127];
   for (int i = 0; i < 512; ++i) gain[i] = float(32768.0 * std::pow(2.0, -(i - kGainBias) / 4.0));
   for (int p = 0; p < 7; ++p) {
     if (p == 6) {
@@ -207,6 +213,25 @@ inline void Dct(float* x, const float* factors) {
 }
 template <>
 inline void Dct<1>(float*, const float*) {}
+
+// 32 synthesis sums to samples exactly as Mp3ToSample does: clip, add half with the value's
+// sign, truncate.
+inline void ToSamples(const float* sum, int16_t* pcm) {
+#if defined(__SSE2__)
+  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  for (int j = 0; j < 32; j += 8) {
+    __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j), lo), hi);
+    __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j + 4), lo), hi);
+    a = _mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half));
+    b = _mm_add_ps(b, _mm_or_ps(_mm_and_ps(b, sign), half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + j),
+                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+  }
+#else
+  for (int j = 0; j < 32; ++j) pcm[j] = Mp3ToSample(sum[j]);
+#endif
+}
 
 }  // namespace
 
@@ -497,9 +522,11 @@ void Mp3LayerIII::Requantise(unsigned gr, unsigned ch, const int* is) {
     if (idx >= 512) return 0.0f;
     return t.gain[idx];
   };
+  const float* p43 = t.pow43Signed + 127;
   auto value = [&](int q, float gain) {
+    if (q > -128 && q < 128) return p43[q] * gain;
     const int a = q < 0 ? -q : q;
-    const float m = a < 128 ? t.pow43[a] : float(a) * CubeRoot(float(a));
+    const float m = float(a) * CubeRoot(float(a));
     return (q < 0 ? -m : m) * gain;
   };
   unsigned line = 0;
@@ -510,7 +537,8 @@ void Mp3LayerIII::Requantise(unsigned gr, unsigned ch, const int* is) {
     const unsigned stop = bands.longBands[sfb + 1] < longEnd ? bands.longBands[sfb + 1] : longEnd;
     const int e = base + mult * (int(g.sfLong[sfb]) + int(g.preflag ? kMp3Pretab[sfb] : 0));
     const float gain = gainOf(e);
-    for (; line < stop && line < nz; ++line) xr[line] = is[line] ? value(is[line], gain) : 0.0f;
+    const unsigned last = stop < nz ? stop : nz;
+    for (; line < last; ++line) xr[line] = value(is[line], gain);
   }
   if (g.blockType != 2) return;
   for (unsigned sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
@@ -523,10 +551,8 @@ void Mp3LayerIII::Requantise(unsigned gr, unsigned ch, const int* is) {
       for (unsigned j = 0; j < width; ++j) {
         const unsigned k = first + j;
         if (k >= nz) break;
-        if (is[k]) {
-          xr[k] = value(is[k], gain);
-          g.lastShort[w] = int(sfb);
-        }
+        xr[k] = value(is[k], gain);
+        if (is[k]) g.lastShort[w] = int(sfb);
       }
     }
   }
@@ -736,8 +762,8 @@ void Mp3LayerIII::Synthesis(int16_t* out, unsigned nch) {
         for (int j = 0; j < 32; ++j) sum[j] += va[j] * da[j] + vb[j] * db[j];
       }
       int16_t* dst = out + slot * 32 * nch + ch;
-      int16_t pcm[32];
-      for (int j = 0; j < 32; ++j) pcm[j] = Mp3ToSample(sum[j]);
+      alignas(16) int16_t pcm[32];
+      ToSamples(sum, pcm);
       for (int j = 0; j < 32; ++j) dst[j * nch] = pcm[j];
     }
   }
