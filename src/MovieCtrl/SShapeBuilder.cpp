@@ -14,6 +14,8 @@ namespace {
 const int32_t kEdgeLimit = 32000;
 const int32_t kFarLimit = 16000;
 const int32_t kCoordLimit = 1 << 28;  // transformed points stay well inside 32 bits
+// Splits of one curve: monotone and far-out pieces, then 256-unit pieces of a 64000-unit span.
+const int kMaxSplitDepth = 32;
 
 SPoint Transform(const SShapeParser* p, const SPoint& pt) {
   SPoint out;
@@ -26,6 +28,7 @@ SPoint Transform(const SShapeParser* p, const SPoint& pt) {
 }
 
 void StoreEdge(SShapeParser* p, const SCurve& c, int dir) {
+  if (p->stage->edgePool.inUse >= kEdgeBudget) return;  // a definition that asks for too much
   SRasterEdge* e = static_cast<SRasterEdge*>(ChunkAlloc(&p->stage->edgePool));
   if (!e) return;
   SRasterColor* f0 = p->fill0 ? p->fill0 : p->fill1;
@@ -52,8 +55,10 @@ bool Inside(const SCurve& c) {
   return b.xmin >= -kEdgeLimit && b.xmax <= kEdgeLimit && b.ymin >= -kEdgeLimit && b.ymax <= kEdgeLimit;
 }
 
+// The far pieces are handled before the short-piece split, so that a curve reaching far out costs
+// a few edges, not thousands.
 void Emit(SShapeParser* p, SCurve c, int dir, int depth) {
-  if (depth > 16) {
+  if (depth > kMaxSplitDepth) {
     AssertStop("curve split too deep");
     return;
   }
@@ -82,14 +87,6 @@ void Emit(SShapeParser* p, SCurve c, int dir, int depth) {
       }
     }
   }
-  if ((int64_t)y1 - y0 > 256) {
-    SCurve a, b;
-    CurveDivide(c, &a, &b);
-    Emit(p, a, dir, depth + 1);
-    Emit(p, b, dir, depth + 1);
-    return;
-  }
-  if (y0 == y1) return;
   // Clamping is decided from the real coordinates, whatever the definition's bounds state.
   if (p->clamp || !Inside(c)) {
     if (y1 < -kFarLimit || y0 > kFarLimit) return;
@@ -100,7 +97,7 @@ void Emit(SShapeParser* p, SCurve c, int dir, int depth) {
         ClampCoord(&c, -kEdgeLimit);
       } else if (b.xmin > kFarLimit) {
         ClampCoord(&c, kEdgeLimit);
-      } else if (depth < 16) {
+      } else if (depth < kMaxSplitDepth) {
         SCurve a, bb;
         CurveDivide(c, &a, &bb);
         Emit(p, a, dir, depth + 1);
@@ -109,8 +106,17 @@ void Emit(SShapeParser* p, SCurve c, int dir, int depth) {
       } else {
         return;
       }
-      if (c.anchor1.y >= c.anchor2.y) return;
+      y0 = c.anchor1.y;
+      y1 = c.anchor2.y;
     }
+  }
+  if (y0 == y1) return;
+  if ((int64_t)y1 - y0 > 256) {
+    SCurve a, b;
+    CurveDivide(c, &a, &b);
+    Emit(p, a, dir, depth + 1);
+    Emit(p, b, dir, depth + 1);
+    return;
   }
   StoreEdge(p, c, dir);
 }
@@ -132,7 +138,7 @@ void CloseStroke(SShapeParser* p) {
 
 void AddPiece(SShapeParser* p, const SCurve& c) {
   if (p->fill0 || p->fill1) AddCurveEdges(p, c);
-  if (p->strokeOpen) AddStrokeCurve(&p->stroker, c);
+  if (p->strokeOpen && p->stage->edgePool.inUse < kEdgeBudget) AddStrokeCurve(&p->stroker, c);
 }
 
 // One shape record. Returns 0 at the end, 1 for an edge (its end point in *to, control in *ctl,

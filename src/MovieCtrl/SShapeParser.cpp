@@ -87,6 +87,7 @@ void ParserFree(SShapeParser* p) {
 }
 
 SObjectColor* NewObjectColor(SStage* stage, SPlacedObject* object, uint32_t index) {
+  if (stage->colorPool.inUse >= kColorBudget) return nullptr;
   SObjectColor* oc = static_cast<SObjectColor*>(ChunkAlloc(&stage->colorPool));
   if (!oc) return nullptr;
   InitRasterColor(&oc->color, &stage->raster);

@@ -15,6 +15,10 @@ namespace movie {
 
 class SStage;
 
+// Edges and colour entries the stage holds at most; definitions beyond draw incompletely.
+const uint32_t kEdgeBudget = 1u << 20;
+const uint32_t kColorBudget = 1u << 16;
+
 // MATRIX and CXFORM records.
 void ReadMatrix(SBitReader& r, SMatrix* out);
 void ReadCxform(SBitReader& r, bool withAlpha, SColorTransform* out);

@@ -335,6 +335,15 @@ TEST(StageEdges, ControlJustBelowTheLowerEndIsSnappedOntoIt) {
   EXPECT_EQ(o.edges->x0, 32000);
   EXPECT_EQ(o.edges->x1, 32000);
   movie::FreeObjectEdges(&o);
+  // Reaching far out in y costs a few edges: the parts beyond 16000 are dropped before the
+  // short-piece split.
+  movie::CurveSetLine({100, -100000000}, {100, 100000000}, &c);
+  movie::AddCurveEdges(&p, c);
+  n = 0;
+  for (movie::SRasterEdge* e = o.edges; e; e = e->next, ++n) EXPECT_LE(e->y1 - e->y0, 256);
+  EXPECT_GT(n, 100);
+  EXPECT_LT(n, 300);
+  movie::FreeObjectEdges(&o);
 }
 
 }  // namespace
