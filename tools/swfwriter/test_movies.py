@@ -320,6 +320,47 @@ def movie_text():
     return m
 
 
+def movie_nested_clip():
+    """A clip layer inside another clip layer's range: both masks apply."""
+    m = w.Movie(100, 100)
+    m.add(w.set_background(WHITE))
+    sq = w.Shape([w.Solid(BLACK)])
+    sq.rect(20 * PX, 20 * PX, 80 * PX, 80 * PX, fill0=1)
+    m.add(w.define_shape(1, sq, 1))
+    c = w.Shape([w.Solid(BLACK)])
+    c.circle(50 * PX, 50 * PX, 15 * PX, fill0=1, segments=12)
+    m.add(w.define_shape(2, c, 1))
+    g = w.Shape([w.Solid(GREEN)])
+    g.rect(0, 0, 100 * PX, 100 * PX, fill0=1)
+    m.add(w.define_shape(3, g, 1))
+    m.add(w.place_object2(1, 1, clip_depth=3))
+    m.add(w.place_object2(2, 2, clip_depth=3))
+    m.add(w.place_object2(3, 3))
+    m.show_frame()
+    return m
+
+
+def movie_move_keeps_line():
+    """A move-to record without a line change keeps drawing with the current line style."""
+    m = w.Movie(100, 100)
+    m.add(w.set_background(WHITE))
+    s = w.Shape([], [w.Line(4 * PX, BLACK)])
+    s.style(move=(10 * PX, 10 * PX), line=1)
+    s.line_to(90 * PX, 10 * PX)
+    s.style(move=(10 * PX, 50 * PX))
+    s.line_to(90 * PX, 50 * PX)
+    m.add(w.define_shape(1, s, 1))
+    m.add(w.place_object2(1, 1))
+    m.show_frame()
+    return m
+
+
+# Movies checked by pixel rules instead of goldens.
+CHECKED = {
+    "nestedclip": movie_nested_clip,
+    "movekeepsline": movie_move_keeps_line,
+}
+
 MOVIES = {
     "shapes": (movie_shapes, 1),
     "morph": (movie_morph, 2),
@@ -340,6 +381,8 @@ def main(argv):
         return 2
     os.makedirs(argv[1], exist_ok=True)
     for name, (make, _) in MOVIES.items():
+        make().save(os.path.join(argv[1], name + ".swf"))
+    for name, make in CHECKED.items():
         make().save(os.path.join(argv[1], name + ".swf"))
     return 0
 

@@ -86,3 +86,42 @@ TEST_F(GoldenMovies, EveryFrameMatchesItsGolden) {
 #else
 TEST(GoldenMovies, EveryFrameMatchesItsGolden) { GTEST_SKIP() << "the movie writer runs natively"; }
 #endif
+
+#ifndef _WIN32
+namespace {
+// The pixel (x, y) of a movie's first frame as 0xRRGGBB, rendered at its own size.
+uint32_t FirstFramePixel(const std::string& path, uint32_t x, uint32_t y, bool high) {
+  std::vector<uint8_t> movie = ReadFile(path);
+  movie_test::RenderOptions options;
+  options.highQuality = high;
+  std::vector<movie_test::RgbImage> frames;
+  std::string error;
+  if (!movie_test::RenderMovie(movie, options, &frames, &error) || x >= frames[0].width || y >= frames[0].height)
+    return 0xFFFFFFFFu;
+  const uint8_t* p = &frames[0].rgb[(static_cast<size_t>(y) * frames[0].width + x) * 3];
+  return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+}
+}  // namespace
+
+// Known fault of the object walk: a clip layer inside another clip layer's range is drawn as a
+// plain masked object, so its own range is masked by the outer layer only.
+TEST_F(GoldenMovies, DISABLED_NestedClipLayersBothMask) {
+  ASSERT_FALSE(movies_.empty());
+  for (bool high : {false, true}) {
+    std::string m = dir_ + "/nestedclip.swf";
+    EXPECT_EQ(FirstFramePixel(m, 50, 50, high), 0x1EAA3Cu);  // inside both masks: green
+    EXPECT_EQ(FirstFramePixel(m, 25, 25, high), 0xFFFFFFu);  // inside the square only: background
+    EXPECT_EQ(FirstFramePixel(m, 5, 5, high), 0xFFFFFFu);
+  }
+}
+
+// Known fault of shape building: after a move-to without a line change the stroke is not
+// reopened, so the second line is missing.
+TEST_F(GoldenMovies, DISABLED_MoveToKeepsTheLineStyle) {
+  ASSERT_FALSE(movies_.empty());
+  std::string m = dir_ + "/movekeepsline.swf";
+  EXPECT_EQ(FirstFramePixel(m, 50, 10, false), 0x000000u);
+  EXPECT_EQ(FirstFramePixel(m, 50, 50, false), 0x000000u);
+  EXPECT_EQ(FirstFramePixel(m, 50, 30, false), 0xFFFFFFu);
+}
+#endif
