@@ -295,6 +295,25 @@ TEST(StageDraw, AntialiasedEdgesBlend) {
   EXPECT_LT(edge, 220);
 }
 
+TEST(StageDraw, AntialiasedGradientAndBitmapFillsMapAsAliasedOnes) {
+  auto g = GradientFill(0x10, MatrixBytes(2560, 2560, 640, 640), {{0, 0x000000}, {255, 0xFFFFFF}}, false);
+  Harness a(OneShape(Cat({{1}, g}), 0, 0, 1280, 1280), 1, true);
+  a.Frame(0);
+  EXPECT_LT(Red(a.Pixel(1, 30)), 16);
+  EXPECT_NEAR(Red(a.Pixel(32, 30)), 128, 10);
+  EXPECT_GT(Red(a.Pixel(62, 30)), 240);
+  std::vector<uint8_t> fill = Cat({{0x41}, U16(7), MatrixBytes(640 << 16, 640 << 16, 0, 0)});
+  Harness b(Cat({LosslessBitmap(7), OneShape(Cat({{1}, fill}), 0, 0, 1280, 1280)}), 1, true);
+  // A movie of many frames in high quality: bitmaps are not smoothed.
+  b.stage->manyFrames = true;
+  b.stage->ComputeViewMatrix({0, 1280, 0, 1280}, {0, 64, 0, 64}, true, movie::kScaleExactFit);
+  EXPECT_FALSE(b.stage->smoothBitmaps);
+  b.Frame(0);
+  EXPECT_EQ(b.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(b.Pixel(50, 10), 0x00FF00u);
+  EXPECT_EQ(b.Pixel(10, 50), 0x0000FFu);
+}
+
 // Edge splitting directly.
 TEST(StageEdges, ControlJustBelowTheLowerEndIsSnappedOntoIt) {
   movie::SStage stage;
