@@ -237,14 +237,14 @@ void ObjectBounds(SPlacedObject* o, const SMatrix& matrix, SRect* out) {
   for (SPlacedObject* c = o->firstChild; c; c = c->next) ObjectBounds(c, m, out);
 }
 
-bool HitTestObject(SPlacedObject* o, const SMatrix& matrix, const SPoint& point) {
+bool HitTestObject(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& cxform, const SPoint& point) {
   if (!o->character || o->character->kind == kCharEditText) return false;  // text fields test themselves
   SRect b, t;
   if (!CharBounds(o, &b)) return false;
   MatrixTransformRect(matrix, b, &t);
   if (!RectPointIn(t, point)) return false;
   if (o->edges && std::memcmp(&o->edgeMatrix, &matrix, sizeof matrix) != 0) FreeObjectEdges(o);
-  BuildObjectEdges(o, matrix, o->cxform);
+  BuildObjectEdges(o, matrix, cxform);
   for (SRasterEdge* e = o->edges; e; e = e->next) {
     if (point.y < e->y0 || point.y >= e->y1) continue;
     SCurve c;

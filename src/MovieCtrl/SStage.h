@@ -229,7 +229,8 @@ void AddObjectsToRaster(SPlacedObject* object, SRaster* raster, const SMatrix& p
 // Union of the bounds of an object and its subtree under matrix (twips to whatever matrix gives).
 void ObjectBounds(SPlacedObject* object, const SMatrix& matrix, SRect* out);
 // Is the point (raster units) inside the object's own shape?
-bool HitTestObject(SPlacedObject* object, const SMatrix& matrix, const SPoint& point);
+// cxform is the object's full colour transform, used should its colour list be built here.
+bool HitTestObject(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform, const SPoint& point);
 // A rectangle through a matrix as four edges (rule 2, colour as fill 0), or as a width-1 closed
 // stroke when stroke is set.
 void AddRectEdges(SStage* stage, const SRect& rect, const SMatrix& matrix, SRasterColor* color,

@@ -177,27 +177,31 @@ int SStage::TrackButtons(SPlacedObject* hit, bool down) {
 
 namespace {
 
-void HitWalk(SPlacedObject* o, const SMatrix& parent, const SPoint& pt, bool buttons, SPlacedObject** result);
+void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& parentCx, const SPoint& pt, bool buttons,
+             SPlacedObject** result);
 
-void HitChildren(SPlacedObject* o, const SMatrix& m, const SPoint& pt, bool buttons, SPlacedObject** result) {
+void HitChildren(SPlacedObject* o, const SMatrix& m, const SColorTransform& cx, const SPoint& pt, bool buttons,
+                 SPlacedObject** result) {
   SPlacedObject* c = o->firstChild;
   while (c) {
     if (!c->clipDepth) {
-      HitWalk(c, m, pt, buttons, result);
+      HitWalk(c, m, cx, pt, buttons, result);
       c = c->next;
       continue;
     }
     SMatrix cm;
     MatrixConcat(c->matrix, m, &cm);
-    bool inside = c->visible && HitTestObject(c, cm, pt);
+    SColorTransform ccx = cx;
+    CxformConcat(&ccx, c->cxform);
+    bool inside = c->visible && HitTestObject(c, cm, ccx, pt);
     SPlacedObject* s = c->next;
     for (; s && s->depth <= c->clipDepth; s = s->next)
-      if (inside) HitWalk(s, m, pt, buttons, result);
+      if (inside) HitWalk(s, m, cx, pt, buttons, result);
     c = s;
   }
 }
 
-bool HitButtonShape(SPlacedObject* o, const SMatrix& m, const SPoint& pt) {
+bool HitButtonShape(SPlacedObject* o, const SMatrix& m, const SColorTransform& cx, const SPoint& pt) {
   SButtonRecord rec;
   for (SButtonWalker w(o->character); w.Next(&rec);) {
     if (!(rec.flags & 8)) continue;
@@ -215,25 +219,28 @@ bool HitButtonShape(SPlacedObject* o, const SMatrix& m, const SPoint& pt) {
     temp.temporary = true;
     SMatrix tm;
     MatrixConcat(rec.matrix, m, &tm);
-    bool hit = HitTestObject(&temp, tm, pt);
+    bool hit = HitTestObject(&temp, tm, cx, pt);
     FreeObjectEdges(&temp);
     if (hit) return true;
   }
   return false;
 }
 
-void HitWalk(SPlacedObject* o, const SMatrix& parent, const SPoint& pt, bool buttons, SPlacedObject** result) {
+void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& parentCx, const SPoint& pt, bool buttons,
+             SPlacedObject** result) {
   if (!o->visible) return;
   SMatrix m;
   MatrixConcat(o->matrix, parent, &m);
+  SColorTransform cx = parentCx;
+  CxformConcat(&cx, o->cxform);
   if (o->character) {
     if (buttons) {
-      if (o->character->kind == kCharButton && HitButtonShape(o, m, pt)) *result = o;
-    } else if (HitTestObject(o, m, pt)) {
+      if (o->character->kind == kCharButton && HitButtonShape(o, m, cx, pt)) *result = o;
+    } else if (HitTestObject(o, m, cx, pt)) {
       *result = o;
     }
   }
-  HitChildren(o, m, pt, buttons, result);
+  HitChildren(o, m, cx, pt, buttons, result);
 }
 
 }  // namespace
@@ -242,7 +249,7 @@ SPlacedObject* SStage::HitObject(const SPoint& pixels) {
   SPoint pt = pixels;
   if (antialias) pt = {pixels.x * 4, pixels.y * 4};
   SPlacedObject* result = nullptr;
-  HitWalk(&root, viewMatrix, pt, false, &result);
+  HitWalk(&root, viewMatrix, viewCxform, pt, false, &result);
   return result;
 }
 
@@ -251,7 +258,7 @@ SPlacedObject* SStage::HitButton(const SPoint& pixels) {
   if (antialias) pt = {pixels.x * 4, pixels.y * 4};
   if (!RectPointIn(stageRect, pt)) return nullptr;
   SPlacedObject* result = nullptr;
-  HitWalk(&root, viewMatrix, pt, true, &result);
+  HitWalk(&root, viewMatrix, viewCxform, pt, true, &result);
   return result;
 }
 
