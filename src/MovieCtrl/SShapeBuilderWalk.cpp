@@ -1,5 +1,6 @@
 // Objects to edges (shapes, morphs, texts) and the walks over the object tree: transforms and
 // damage, adding to the raster, bounds and hit tests.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -188,6 +189,42 @@ void UpdateObjectTransforms(SPlacedObject* o, const SMatrix& parentMatrix, bool 
   for (SPlacedObject* c = o->firstChild; c; c = c->next) UpdateObjectTransforms(c, m, dirty);
 }
 
+namespace {
+
+// Adds the siblings from c up to depth limit, masked by clip; a clip layer among them masks the
+// ones up to its own clip depth (nested layers alike). Returns the first sibling past the limit.
+SPlacedObject* AddSiblings(SPlacedObject* c, int32_t limit, SRaster* raster, const SMatrix& m,
+                           const SColorTransform& cx, SRasterColor* clip) {
+  while (c && c->depth <= limit) {
+    if (!c->clipDepth) {
+      AddObjectsToRaster(c, raster, m, cx, clip);
+      c = c->next;
+      continue;
+    }
+    SMatrix cm;
+    MatrixConcat(c->matrix, m, &cm);
+    SColorTransform ccx = cx;
+    CxformConcat(&ccx, c->cxform);
+    if (c->edges && std::memcmp(&c->edgeMatrix, &cm, sizeof cm) != 0) FreeObjectEdges(c);
+    BuildObjectEdges(c, cm, ccx);
+    // The mask is the clip layer's own shape; without one, what it masks is not drawn.
+    SRasterColor* mask = c->colors && c->colors->kind == kColorClip ? c->colors : nullptr;
+    SPlacedObject* layer = c;
+    int32_t inner = c->clipDepth < limit ? c->clipDepth : limit;
+    if (mask) {
+      mask->nextClip = clip;
+      c = AddSiblings(c->next, inner, raster, m, cx, mask);
+      raster->AddEdges(layer->edges, layer->colors, clip);
+    } else {
+      for (c = c->next; c && c->depth <= inner; c = c->next) {
+      }
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
 void AddObjectsToRaster(SPlacedObject* o, SRaster* raster, const SMatrix& parentMatrix,
                         const SColorTransform& parentCxform, SRasterColor* clip) {
   if (!o->visible) return;
@@ -201,29 +238,7 @@ void AddObjectsToRaster(SPlacedObject* o, SRaster* raster, const SMatrix& parent
     BuildObjectEdges(o, m, cx);
     raster->AddEdges(o->edges, o->colors, clip);
   }
-  SPlacedObject* c = o->firstChild;
-  while (c) {
-    if (!c->clipDepth) {
-      AddObjectsToRaster(c, raster, m, cx, clip);
-      c = c->next;
-      continue;
-    }
-    // A clip layer: its shape masks the siblings up to its clip depth.
-    SMatrix cm;
-    MatrixConcat(c->matrix, m, &cm);
-    SColorTransform ccx = cx;
-    CxformConcat(&ccx, c->cxform);
-    if (c->edges && std::memcmp(&c->edgeMatrix, &cm, sizeof cm) != 0) FreeObjectEdges(c);
-    BuildObjectEdges(c, cm, ccx);
-    SRasterColor* mask = c->colors && c->colors->kind == kColorClip ? c->colors : nullptr;
-    SPlacedObject* s = c->next;
-    if (mask) mask->nextClip = clip;
-    for (; s && s->depth <= c->clipDepth; s = s->next)
-      if (mask) AddObjectsToRaster(s, raster, m, cx, mask);
-    if (mask) raster->AddEdges(c->edges, c->colors, clip);
-    c->hasBounds = c->hasBounds || mask;
-    c = s;
-  }
+  AddSiblings(o->firstChild, INT32_MAX, raster, m, cx, clip);
 }
 
 void ObjectBounds(SPlacedObject* o, const SMatrix& matrix, SRect* out) {

@@ -1,4 +1,5 @@
 // Buttons following the mouse, hit tests over the object tree, and the queue of action lists.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -180,25 +181,34 @@ namespace {
 void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& parentCx, const SPoint& pt, bool buttons,
              SPlacedObject** result);
 
-void HitChildren(SPlacedObject* o, const SMatrix& m, const SColorTransform& cx, const SPoint& pt, bool buttons,
-                 SPlacedObject** result) {
-  SPlacedObject* c = o->firstChild;
-  while (c) {
+SPlacedObject* HitSiblings(SPlacedObject* c, int32_t limit, const SMatrix& m, const SColorTransform& cx,
+                           const SPoint& pt, bool buttons, SPlacedObject** result) {
+  while (c && c->depth <= limit) {
     if (!c->clipDepth) {
       HitWalk(c, m, cx, pt, buttons, result);
       c = c->next;
       continue;
     }
+    // What a clip layer masks is only tested where the point hits the layer's own shape.
     SMatrix cm;
     MatrixConcat(c->matrix, m, &cm);
     SColorTransform ccx = cx;
     CxformConcat(&ccx, c->cxform);
     bool inside = c->visible && HitTestObject(c, cm, ccx, pt);
-    SPlacedObject* s = c->next;
-    for (; s && s->depth <= c->clipDepth; s = s->next)
-      if (inside) HitWalk(s, m, cx, pt, buttons, result);
-    c = s;
+    int32_t inner = c->clipDepth < limit ? c->clipDepth : limit;
+    if (inside) {
+      c = HitSiblings(c->next, inner, m, cx, pt, buttons, result);
+    } else {
+      for (c = c->next; c && c->depth <= inner; c = c->next) {
+      }
+    }
   }
+  return c;
+}
+
+void HitChildren(SPlacedObject* o, const SMatrix& m, const SColorTransform& cx, const SPoint& pt, bool buttons,
+                 SPlacedObject** result) {
+  HitSiblings(o->firstChild, INT32_MAX, m, cx, pt, buttons, result);
 }
 
 bool HitButtonShape(SPlacedObject* o, const SMatrix& m, const SColorTransform& cx, const SPoint& pt) {

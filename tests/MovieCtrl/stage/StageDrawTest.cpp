@@ -186,6 +186,28 @@ TEST(StageDraw, ClipLayerMasksItsSiblings) {
   EXPECT_EQ(h.Pixel(10, 50), 0xFFFFFFu);  // the mask itself never paints
 }
 
+TEST(StageDraw, NestedClipLayersMaskTogether) {
+  Shape left, top, full;
+  left.Rect(0, 0, 640, 1280, 1);
+  top.Rect(0, 0, 1280, 640, 1);
+  full.Rect(0, 0, 1280, 1280, 1);
+  auto tags = Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, left),
+                   DefineShape(2, 2, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, top),
+                   DefineShape(2, 3, kFull, Cat({{1}, SolidFill(255, 0, 0)}), {}, full),
+                   PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 10), PlaceObject2(2 | 64, 2, 2, {}, 0, nullptr, 5),
+                   PlaceObject2(2, 3, 3), ShowEnd()});
+  Harness h(tags);
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(h.Pixel(50, 10), 0xFFFFFFu);
+  EXPECT_EQ(h.Pixel(10, 50), 0xFFFFFFu);
+  EXPECT_EQ(h.Pixel(50, 50), 0xFFFFFFu);
+  SPlacedObject* red = h.stage->FindObject(h.level, 3);
+  EXPECT_EQ(h.stage->HitObject({10, 10}), red);
+  EXPECT_EQ(h.stage->HitObject({50, 10}), nullptr);
+  EXPECT_EQ(h.stage->HitObject({10, 50}), nullptr);
+}
+
 // A morph from a square at 0..320 twips to one at 960..1280 (x), full height.
 std::vector<uint8_t> MorphMovie(uint16_t ratio) {
   Shape start, end;
