@@ -103,9 +103,8 @@ uint32_t FirstFramePixel(const std::string& path, uint32_t x, uint32_t y, bool h
 }
 }  // namespace
 
-// Known fault of the object walk: a clip layer inside another clip layer's range is drawn as a
-// plain masked object, so its own range is masked by the outer layer only.
-TEST_F(GoldenMovies, DISABLED_NestedClipLayersBothMask) {
+// A clip layer inside another clip layer's range: its own range is masked by both.
+TEST_F(GoldenMovies, NestedClipLayersBothMask) {
   ASSERT_FALSE(movies_.empty());
   for (bool high : {false, true}) {
     std::string m = dir_ + "/nestedclip.swf";
