@@ -124,3 +124,32 @@ TEST_F(GoldenMovies, DISABLED_MoveToKeepsTheLineStyle) {
   EXPECT_EQ(FirstFramePixel(m, 50, 30, false), 0xFFFFFFu);
 }
 #endif
+
+#ifndef _WIN32
+// Damaged copies of the hand-made movies (cut short, a byte changed) play a few frames through
+// the whole player without a fault (the sanitizers watch).
+TEST_F(GoldenMovies, DamagedMoviesPlayWithoutFaults) {
+  ASSERT_FALSE(movies_.empty());
+  uint32_t seed = 12345;
+  for (const MovieEntry& m : movies_) {
+    SCOPED_TRACE(m.name);
+    std::vector<uint8_t> movie = ReadFile(dir_ + "/" + m.name + ".swf");
+    ASSERT_FALSE(movie.empty());
+    for (int k = 0; k < 24; k++) {
+      std::vector<uint8_t> bad = movie;
+      seed = seed * 1103515245u + 12345u;
+      size_t at = 8 + (seed >> 8) % (bad.size() - 8);
+      if (k % 2)
+        bad.resize(at);  // the header still claims the whole length: the movie stays incomplete
+      else
+        bad[at] = static_cast<uint8_t>(bad[at] ^ (1u << ((seed >> 4) & 7)));
+      movie_test::RenderOptions options;
+      options.frames = 3;
+      options.highQuality = k % 4 < 2;
+      std::vector<movie_test::RgbImage> frames;
+      std::string error;
+      movie_test::RenderMovie(bad, options, &frames, &error);
+    }
+  }
+}
+#endif
