@@ -4,10 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "mp3/Mp3Debug.h"
 #include "mp3/Mp3Tables.h"
 
@@ -213,25 +209,6 @@ inline void Dct(float* x, const float* factors) {
 }
 template <>
 inline void Dct<1>(float*, const float*) {}
-
-// 32 synthesis sums to samples exactly as Mp3ToSample does: clip, add half with the value's
-// sign, truncate.
-inline void ToSamples(const float* sum, int16_t* pcm) {
-#if defined(__SSE2__)
-  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  for (int j = 0; j < 32; j += 8) {
-    __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j), lo), hi);
-    __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j + 4), lo), hi);
-    a = _mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half));
-    b = _mm_add_ps(b, _mm_or_ps(_mm_and_ps(b, sign), half));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + j),
-                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
-  }
-#else
-  for (int j = 0; j < 32; ++j) pcm[j] = Mp3ToSample(sum[j]);
-#endif
-}
 
 }  // namespace
 
@@ -689,7 +666,7 @@ void Mp3LayerIII::Hybrid(unsigned gr, unsigned ch) {
     if (sb >= active) {
       for (int i = 0; i < 18; ++i) out[i] = o[i], o[i] = 0.0f;
     } else if (sb < longSubbands) {
-      const unsigned type = sb < 2 && g.blockType == 2 ? 0 : g.blockType;
+      const unsigned type = g.blockType == 2 ? 0 : g.blockType;  // the long part of a mixed block
       const float* X = xr + sb * 18;
       float z[18] = {0};
       for (int k = 0; k < 18; ++k) {
@@ -763,7 +740,7 @@ void Mp3LayerIII::Synthesis(int16_t* out, unsigned nch) {
       }
       int16_t* dst = out + slot * 32 * nch + ch;
       alignas(16) int16_t pcm[32];
-      ToSamples(sum, pcm);
+      Mp3ToSamples32(sum, pcm);
       for (int j = 0; j < 32; ++j) dst[j * nch] = pcm[j];
     }
   }

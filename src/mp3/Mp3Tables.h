@@ -42,3 +42,6 @@ inline int16_t Mp3ToSample(float v) {
   // Half away from zero; written without branches so that the output loop vectorises.
   return int16_t(int(v + std::copysign(0.5f, v)));
 }
+
+// 32 sums at once, with the same result as Mp3ToSample on each (vector code where available).
+void Mp3ToSamples32(const float* sums, int16_t* samples);

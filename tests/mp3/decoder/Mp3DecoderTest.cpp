@@ -207,6 +207,27 @@ TEST(Mp3Numeric, SamplesRoundToNearestAndClip) {
   EXPECT_EQ(Mp3ToSample(40000.0f), 32767);
   EXPECT_EQ(Mp3ToSample(-40000.0f), -32767);
   EXPECT_EQ(Mp3ToSample(-32767.9f), -32767);
+
+  // The block conversion of the synthesis gives the same samples.
+  const float edges[32] = {1.7f,    -1.7f,     1.3f,  -1.3f, 0.4f,     -0.4f, 2.5f,  -2.5f,
+                           0.0f,    -0.0f,     0.5f,  -0.5f, 32766.6f, 40000, -40000, -32767.9f,
+                           1e30f,   -1e30f,    0.49f, -0.49f, 100.5f,  -100.5f, 7.0f, -7.0f,
+                           12345.4f, -12345.6f, 1.0f, -1.0f, 32767.0f, -32767.0f, 3.14f, -3.14f};
+  int16_t block[32];
+  Mp3ToSamples32(edges, block);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(block[i], Mp3ToSample(edges[i])) << edges[i];
+  EXPECT_EQ(block[0], 2);
+  EXPECT_EQ(block[1], -2);
+  uint32_t seed = 1;
+  for (int round = 0; round < 200; ++round) {
+    float v[32];
+    for (float& x : v) {
+      seed = seed * 1664525u + 1013904223u;
+      x = (float(seed >> 8) / float(1 << 24) - 0.5f) * 80000.0f;
+    }
+    Mp3ToSamples32(v, block);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(block[i], Mp3ToSample(v[i])) << v[i];
+  }
 }
 
 TEST(Mp3Numeric, HuffmanCodeBooksAreCompletePrefixCodes) {
@@ -484,6 +505,52 @@ TEST(Mp3Frames, Count1QuadrupleOverrunIsDropped) {
   const Decoded db = DecodeAll(Concat({BuildFrame(b)}));
   EXPECT_EQ(MaxAbs(da.frames[0], 0, 1152), 0);
   EXPECT_GT(MaxAbs(db.frames[0], 0, 1152), 0);
+}
+
+// MPEG-2.5 at 8000 Hz: the long part of a mixed block spans four subbands (72 lines), and all
+// four go through the long window.
+TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
+  auto build = [](unsigned line) {
+    BitWriter side;
+    side.Put(0, 8);   // main_data_begin
+    side.Put(0, 1);   // private bit
+    BitWriter main;
+    const unsigned pairs = line / 2 + 1;
+    unsigned part23 = 0;
+    for (unsigned i = 0; i < pairs; ++i) {
+      const int x = i + 1 == pairs ? 1 : 0;
+      PutTable1Pair(main, x, 0);
+      part23 += Table1PairBits(x, 0);
+    }
+    side.Put(part23, 12);
+    side.Put(pairs, 9);   // big_values
+    side.Put(190, 8);     // global_gain
+    side.Put(0, 9);       // scalefac_compress: no scale-factor bits
+    side.Put(1, 1);       // window switching
+    side.Put(2, 2);       // short blocks
+    side.Put(1, 1);       // mixed
+    side.Put(1, 5);
+    side.Put(1, 5);
+    side.Put(0, 9);       // subblock gains
+    side.Put(0, 1);       // scalefac_scale
+    side.Put(0, 1);       // count1 table
+    EXPECT_EQ(side.bits, 72u);
+    CMpegHeader h;
+    const uint32_t header = 0xFFE388C4u;  // MPEG-2.5, 64 kbit/s, 8000 Hz, single channel
+    EXPECT_TRUE(h.Parse(header));
+    std::vector<uint8_t> frame(h.FrameLength() / 8, 0);
+    for (int i = 0; i < 4; ++i) frame[i] = uint8_t(header >> (24 - 8 * i));
+    std::memcpy(frame.data() + 4, side.bytes.data(), side.bytes.size());
+    std::memcpy(frame.data() + 13, main.bytes.data(), main.bytes.size());
+    return frame;
+  };
+  for (unsigned line : {10u, 30u, 45u, 60u}) {
+    const Decoded d = DecodeAll(build(line));
+    ASSERT_EQ(d.frames.size(), 1u) << line;
+    EXPECT_EQ(d.status[0], 0u);
+    EXPECT_EQ(d.frames[0].size(), 576u);
+    EXPECT_GT(MaxAbs(d.frames[0], 0, 576), 100) << "line " << line;
+  }
 }
 
 TEST(Mp3Frames, HeaderUsableOnItsOwn) {
