@@ -1,5 +1,7 @@
 // mp3dec IN.mp3 OUT: decodes every frame of an MP3 stream through the decoder's handle
 // interface into raw interleaved 16-bit little-endian PCM, or a WAV file when OUT ends in .wav.
+// Prints the frame count, sample rate and channels; exits with 1 when the input cannot be read
+// or holds no frame, 2 on wrong arguments.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> pcm;
+  pcm.reserve(in.size() * 12);
   std::vector<uint8_t> frame(MP3DEC_MAX_FRAME_BYTES);
   size_t offset = 0;
   unsigned frames = 0, infos = 0;
@@ -98,10 +101,13 @@ int main(int argc, char** argv) {
       ++frames;
       if (s != MP3SSC_SUCCESS) ++infos;
       // Samples are native 16-bit; write them little-endian.
+      const size_t at = pcm.size();
+      pcm.resize(at + produced);
       for (uint32_t i = 0; i + 1 < produced; i += 2) {
         int16_t v;
         std::memcpy(&v, frame.data() + i, 2);
-        Put16(pcm, uint16_t(v));
+        pcm[at + i] = uint8_t(uint16_t(v));
+        pcm[at + i + 1] = uint8_t(uint16_t(v) >> 8);
       }
       continue;
     }
@@ -141,6 +147,10 @@ int main(int argc, char** argv) {
   if (infos) std::printf("frames with damage %u\n", infos);
   if (!ok) {
     std::fprintf(stderr, "mp3dec: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  if (frames == 0) {
+    std::fprintf(stderr, "mp3dec: no Layer III frames in %s\n", argv[1]);
     return 1;
   }
   return 0;
