@@ -37,7 +37,8 @@ inline DecodeRun DecodeBytes(Mp3DecHandle* h, const uint8_t* data, size_t size, 
   size_t pos = 0, chunkIndex = 0;
   bool endMarked = false;
   std::vector<uint8_t> pcm(plan.pcmBytes + 16u);
-  // A sane decoder needs about one call per frame plus one per feed; 8 bits per call is generous.
+  // A sound decoder needs about one call per frame plus one per feed: two calls per input byte
+  // is far more than any input can need, so running out of it means the loop would never end.
   const size_t budget = plan.maxCalls ? plan.maxCalls : size * 2 + 4096;
   while (run.calls < budget) {
     uint32_t produced = 0xDEADBEEFu;

@@ -97,7 +97,7 @@ void ExpectSaneRun(const DecodeRun& r, const char* what) {
   EXPECT_EQ(r.statuses.empty() ? 0u : r.statuses.back(), MP3SSC_W_DECODER_ENDOFSTREAM);
 }
 
-// The frame a stream holds at |index|, its PCM taken from a clean run.
+// Samples (all channels) of the frame that starts at |offset|.
 size_t FrameSamples(const Bytes& s, size_t offset) {
   CMpegHeader h;
   h.Parse(WordAt(s, offset));
