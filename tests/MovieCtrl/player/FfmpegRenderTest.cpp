@@ -100,6 +100,7 @@ void CheckMovie(const std::string& makeArgs, int frames, bool high) {
     std::printf("[ ffmpeg   ] %s, %s quality: worst frame PSNR %.2f dB over %d frames\n", makeArgs.c_str(),
                 high ? "high" : "low", worst, frames);
   }
+  if (!::testing::Test::HasFailure()) Shell("rm -rf " + d);
 }
 #endif
 

@@ -42,6 +42,11 @@ class GoldenMovies : public ::testing::Test {
     MovieEntry e;
     while (in >> e.name >> e.frames) movies_.push_back(e);
   }
+  static void TearDownTestSuite() {
+    // Kept when something failed: the rendered frames are written next to the movies.
+    if (!dir_.empty() && !::testing::UnitTest::GetInstance()->current_test_suite()->failed_test_count())
+      Shell("rm -rf " + dir_);
+  }
   static std::string dir_;
   static std::vector<MovieEntry> movies_;
 };
