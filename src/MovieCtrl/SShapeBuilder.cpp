@@ -208,10 +208,12 @@ bool ApplyStyleChange(SShapeParser* p, const SRecord& rec, bool withStyles) {
     if (!withStyles) return false;  // glyphs carry no styles
     CloseStroke(p);
     p->fill0 = p->fill1 = nullptr;
+    p->line = 0;
     if (!ReadStyles(p)) return false;
   }
-  if (rec.flags & 8) OpenStroke(p, rec.lineStyle);
-  else if ((rec.flags & 1) && p->strokeOpen) OpenStroke(p, 0);
+  if (rec.flags & 8) p->line = rec.lineStyle;
+  // A move-to ends the stroke; the line style stays and a new stroke starts at the new point.
+  if (rec.flags & (1 | 8 | 16)) OpenStroke(p, p->line);
   return true;
 }
 

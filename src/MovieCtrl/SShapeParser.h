@@ -51,6 +51,7 @@ struct SShapeParser {
   SRasterColor* fill0;
   SRasterColor* fill1;
   int rule;
+  uint32_t line;              // current line style index (kept across move-tos)
   SPoint pos;                 // untransformed twips
   SPoint prev;                // transformed
   SStroker stroker;

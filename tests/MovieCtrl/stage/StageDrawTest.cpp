@@ -261,6 +261,21 @@ TEST(StageDraw, LineStyleStrokesTheOutline) {
   EXPECT_EQ(h.Pixel(32, 8), 0xFFFFFFu);
 }
 
+TEST(StageDraw, MoveToKeepsTheLineStyle) {
+  // One line along y = 10 px, a move-to, then a line along y = 50 px with no line change.
+  Shape s;
+  s.Style(1, 200, 200, -1, -1, 1);
+  s.LineTo(1080, 200);
+  s.Style(1, 200, 1000, -1, -1);
+  s.LineTo(1080, 1000);
+  std::vector<uint8_t> lines = Cat({{1}, U16(60), {0, 0, 0}});
+  Harness h(Cat({DefineShape(2, 1, {100, 1180, 100, 1100}, {0}, lines, s), PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(32, 10), 0x000000u);
+  EXPECT_EQ(h.Pixel(32, 50), 0x000000u);
+  EXPECT_EQ(h.Pixel(32, 30), 0xFFFFFFu);
+}
+
 // DefineFont with one glyph (a 1024-unit square) and a DefineText of two glyphs.
 std::vector<uint8_t> TextMovie(bool withFont, uint32_t firstGlyph = 0) {
   Shape glyph;
