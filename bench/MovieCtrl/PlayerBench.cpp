@@ -45,10 +45,11 @@ double Run(const std::vector<uint8_t>& movie, bool high, int* frames) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> paths(argv + 1, argv + argc);
+  std::string d;
   if (paths.empty()) {
     char dir[] = "/tmp/player-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
-    std::string d = dir;
+    d = dir;
     if (Shell("ffmpeg -nostdin -y -f lavfi -i testsrc2=size=688x340:rate=12 -t 4 -c:v mjpeg -q:v 4 -f swf " + d +
               "/ffmpeg.swf"))
       paths.push_back(d + "/ffmpeg.swf");
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
                   frames, fps, kWidth, kHeight);
     }
   }
+  if (!d.empty()) Shell("rm -rf " + d);
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   std::printf("peak memory (max RSS): %ld KiB\n", ru.ru_maxrss);
