@@ -553,6 +553,105 @@ TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
   }
 }
 
+// Intensity stereo: the left channel carries the value, the right channel's scale factor its
+// position. Both outputs are then the same signal scaled by the position's ratio pair.
+TEST(Mp3Frames, IntensityPositionsMpeg1) {
+  const double kPi = 3.14159265358979323846;
+  for (unsigned pos = 0; pos <= 7; ++pos) {
+    FrameSpec f;
+    f.mono = false;
+    f.mode = 1;
+    f.modeExt = 1;
+    f.gr[0][0] = OneLine(f.main, 1, 200);
+    GranuleSpec& right = f.gr[0][1];
+    right.sfCompress = 4;  // slen1 = 3, slen2 = 0
+    right.globalGain = 200;
+    right.part23 = 11 * 3;
+    f.main.Put(pos, 3);
+    for (int band = 1; band < 11; ++band) f.main.Put(0, 3);
+    const Decoded d = DecodeAll(Concat({BuildFrame(f)}));
+    ASSERT_EQ(d.frames.size(), 1u);
+    int l = 0, r = 0;
+    for (size_t i = 0; i < 1152; i += 2) {
+      l = std::max(l, std::abs(int(d.frames[0][i])));
+      r = std::max(r, std::abs(int(d.frames[0][i + 1])));
+    }
+    if (pos == 7) {  // not an intensity position: the channels stay as coded
+      EXPECT_GT(l, 1000);
+      EXPECT_EQ(r, 0);
+      continue;
+    }
+    // L : R = tan(pos * pi / 12) : 1, with L + R the coded value.
+    const double t = std::tan(pos * kPi / 12);
+    const double kl = pos == 6 ? 1.0 : t / (1 + t), kr = pos == 6 ? 0.0 : 1 / (1 + t);
+    const int full = l + r;
+    EXPECT_NEAR(l, full * kl, 2.0) << pos;
+    EXPECT_NEAR(r, full * kr, 2.0) << pos;
+  }
+}
+
+TEST(Mp3Frames, IntensityPositionsLowerSampleRates) {
+  for (unsigned scale = 0; scale < 2; ++scale)
+    for (unsigned pos = 0; pos < 8; ++pos) {
+      BitWriter side, main;
+      side.Put(0, 8);
+      side.Put(0, 2);
+      // left: one value on line 0
+      side.Put(3, 12);
+      side.Put(1, 9);
+      side.Put(206, 8);
+      side.Put(0, 9);
+      side.Put(0, 1);
+      for (int i = 0; i < 3; ++i) side.Put(1, 5);
+      side.Put(0, 4);
+      side.Put(0, 3);
+      side.Put(0, 2);
+      PutTable1Pair(main, 1, 0);
+      // right: scale factors only; halved scalefac_compress 108 gives slen 3 for bands 0-6
+      side.Put(7 * 3, 12);
+      side.Put(0, 9);
+      side.Put(200, 8);
+      side.Put(216 + scale, 9);
+      side.Put(0, 1);
+      for (int i = 0; i < 3; ++i) side.Put(0, 5);
+      side.Put(0, 4);
+      side.Put(0, 3);
+      side.Put(0, 2);
+      main.Put(pos, 3);
+      for (int band = 1; band < 7; ++band) main.Put(0, 3);
+      ASSERT_EQ(side.bits, 136u);
+      const uint32_t header = 0xFFF39454u;  // MPEG-2, 80 kbit/s, 24000 Hz, joint stereo, intensity only
+      CMpegHeader h;
+      ASSERT_TRUE(h.Parse(header));
+      std::vector<uint8_t> frame(h.FrameLength() / 8, 0);
+      for (int i = 0; i < 4; ++i) frame[i] = uint8_t(header >> (24 - 8 * i));
+      std::memcpy(frame.data() + 4, side.bytes.data(), side.bytes.size());
+      std::memcpy(frame.data() + 21, main.bytes.data(), main.bytes.size());
+      const Decoded d = DecodeAll(frame);
+      ASSERT_EQ(d.frames.size(), 1u);
+      ASSERT_EQ(d.frames[0].size(), 1152u);
+      int l = 0, r = 0;
+      for (size_t i = 0; i < 1152; i += 2) {
+        l = std::max(l, std::abs(int(d.frames[0][i])));
+        r = std::max(r, std::abs(int(d.frames[0][i + 1])));
+      }
+      if (pos == 7) {  // the illegal position of a 3-bit band: no intensity
+        EXPECT_GT(l, 1000);
+        EXPECT_EQ(r, 0);
+        continue;
+      }
+      const double io = scale ? std::pow(2.0, -0.5) : std::pow(2.0, -0.25);
+      const double kl = (pos & 1) ? std::pow(io, (pos + 1) / 2) : 1.0;
+      const double kr = (pos & 1) ? 1.0 : std::pow(io, pos / 2);
+      // The unscaled peak is the left peak of position 0.
+      static int unit = 0;
+      if (pos == 0) unit = l;
+      ASSERT_GT(unit, 1000);
+      EXPECT_NEAR(l, unit * kl, 2.0) << scale << " " << pos;
+      EXPECT_NEAR(r, unit * kr, 2.0) << scale << " " << pos;
+    }
+}
+
 TEST(Mp3Frames, HeaderUsableOnItsOwn) {
   CMpegHeader h;
   ASSERT_TRUE(h.Parse(0xFFFB9064u));
