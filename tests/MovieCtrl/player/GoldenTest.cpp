@@ -119,9 +119,8 @@ TEST_F(GoldenMovies, NestedClipLayersBothMask) {
   }
 }
 
-// Known fault of shape building: after a move-to without a line change the stroke is not
-// reopened, so the second line is missing.
-TEST_F(GoldenMovies, DISABLED_MoveToKeepsTheLineStyle) {
+// After a move-to without a line change the line style still holds: the second line is drawn.
+TEST_F(GoldenMovies, MoveToKeepsTheLineStyle) {
   ASSERT_FALSE(movies_.empty());
   std::string m = dir_ + "/movekeepsline.swf";
   EXPECT_EQ(FirstFramePixel(m, 50, 10, false), 0x000000u);
