@@ -128,6 +128,7 @@ class SPlayer {
   void InvalidateStageRect(const SRect& pixels);
   void DrawPlayer();
   void DrawNow();
+  bool CollectDamage();
   int UpdateScreen(bool draw);
   void BlitDamage();
   int GetCursorKind();

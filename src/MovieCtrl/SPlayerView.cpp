@@ -118,27 +118,26 @@ void SPlayer::InvalidateStageRect(const SRect& pixels) {
   RectSetEmpty(&blitRect);
 }
 
-void SPlayer::DrawPlayer() {
-  if (destroying) return;
+// Brings the stage up to date and adds its damage, in pixels, to the rectangle to blit.
+bool SPlayer::CollectDamage() {
   StageUpdate(stage);
   SRect damage;
-  if (StageDamageBounds(stage, &damage)) {
-    SRect px;
-    UnitsToPixels(damage, StageAntialias(stage), &px);
-    RectUnion(blitRect, px, &blitRect);
-    BlitDamage();
-  }
+  if (!StageDamageBounds(stage, &damage)) return false;
+  SRect px;
+  UnitsToPixels(damage, StageAntialias(stage), &px);
+  RectUnion(blitRect, px, &blitRect);
+  return true;
+}
+
+void SPlayer::DrawPlayer() {
+  if (destroying) return;
+  if (CollectDamage()) BlitDamage();
   RectSetEmpty(&blitRect);
 }
 
 void SPlayer::DrawNow() {
   if (destroying) return;
-  StageUpdate(stage);
-  SRect damage;
-  if (StageDamageBounds(stage, &damage)) {
-    SRect px;
-    UnitsToPixels(damage, StageAntialias(stage), &px);
-    RectUnion(blitRect, px, &blitRect);
+  if (CollectDamage()) {
     InvalidateWindow();
     RectSetEmpty(&blitRect);
   }
