@@ -60,11 +60,7 @@ double RunFrames(bool antialias, Mix mix, bool smooth, int frames) {
     } else {
       bg = r.AddSolid(255, 255, 255);
     }
-    r.MoveTo(0, 0);
-    r.LineTo(688, 0);
-    r.LineTo(688, 340);
-    r.LineTo(0, 340);
-    r.Close();
+    r.Rect(0, 0, 688, 340);
     r.EndObject(bg, kRuleToggle);
     for (int k = 0; k < 24; ++k) {
       double cx = 40 + (k * 97 + f) % 600, cy = 30 + (k * 61) % 280;

@@ -67,6 +67,13 @@ class Outline {
   void Close() {
     if (px_ != sx_ || py_ != sy_) LineTo(sx_, sy_);
   }
+  void Rect(double x0, double y0, double x1, double y1) {
+    MoveTo(x0, y0);
+    LineTo(x1, y0);
+    LineTo(x1, y1);
+    LineTo(x0, y1);
+    Close();
+  }
   void Circle(double cx, double cy, double rad) {
     const double kPi = 3.14159265358979323846, k = std::tan(kPi / 8), d = std::sqrt(1 + k * k);
     MoveTo(cx + rad, cy);
@@ -255,17 +262,9 @@ TEST(AntialiasRows, QuarterColumnAndWholeRows) {
   Case c(16, 4);
   int black = c.r.AddSolid(0, 0, 0);
   Outline o(&c.r);
-  o.MoveTo(5, 0);
-  o.LineTo(5.25, 0);
-  o.LineTo(5.25, 4);
-  o.LineTo(5, 4);
-  o.Close();
+  o.Rect(5, 0, 5.25, 4);
   // A whole-pixel bar: written unblended, even over a background of another colour.
-  o.MoveTo(8, 1);
-  o.LineTo(12, 1);
-  o.LineTo(12, 2);
-  o.LineTo(8, 2);
-  o.Close();
+  o.Rect(8, 1, 12, 2);
   c.r.EndObject(black, kRuleToggle);
   c.r.Paint();
   // Coverage 4/16: alpha 63 (255 x 4 >> 4), white under it: 255 x (256 - 63) >> 8 = 192.
@@ -282,17 +281,9 @@ TEST(AntialiasRows, AdjacentShapesShareOnePendingPixel) {
   // white background shows through.
   Case c(16, 2);
   int red = c.r.AddSolid(255, 0, 0), blue = c.r.AddSolid(0, 0, 255);
-  c.r.MoveTo(2, 0);
-  c.r.LineTo(6.5, 0);
-  c.r.LineTo(6.5, 2);
-  c.r.LineTo(2, 2);
-  c.r.Close();
+  c.r.Rect(2, 0, 6.5, 2);
   c.r.EndObject(red, kRuleToggle);
-  c.r.MoveTo(6.5, 0);
-  c.r.LineTo(12, 0);
-  c.r.LineTo(12, 2);
-  c.r.LineTo(6.5, 2);
-  c.r.Close();
+  c.r.Rect(6.5, 0, 12, 2);
   c.r.EndObject(blue, kRuleToggle);
   c.r.Paint();
   // 8 of 16 samples each: (255 x 8) >> 4 = 127 in red and blue, alpha 255 (written as is).
@@ -310,11 +301,7 @@ TEST(AntialiasRows, UntouchedPixelsAndTransparentFills) {
   c.r.Clear(0xff204060u);
   int half = c.r.AddSolid(255, 255, 255, 128);
   Outline o(&c.r);
-  o.MoveTo(4, 0);
-  o.LineTo(10, 0);
-  o.LineTo(10, 4);
-  o.LineTo(4, 4);
-  o.Close();
+  o.Rect(4, 0, 10, 4);
   c.r.EndObject(half, kRuleToggle);
   c.r.Paint();
   // White at alpha 128, premultiplied (255 x 129) >> 8 = 128; over 0x20: (0x20 x 128 >> 8) + 128.
@@ -380,11 +367,7 @@ TEST(AntialiasRows, DegenerateSurfacesAndClips) {
     r.raster.AllocYIndex();
     r.scale = aa ? 4 : 1;
     int black = r.AddSolid(0, 0, 0);
-    r.MoveTo(-100, -100);
-    r.LineTo(100, -100);
-    r.LineTo(100, 100);
-    r.LineTo(-100, 100);
-    r.Close();
+    r.Rect(-100, -100, 100, 100);
     r.EndObject(black, kRuleToggle);
     r.Paint();
     for (uint32_t y = 0; y < 8; ++y)

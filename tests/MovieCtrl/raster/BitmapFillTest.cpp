@@ -40,11 +40,7 @@ SMatrix Translate(double x, double y, double sx = 1, double sy = 1) {
 }
 
 void Cover(TestRenderer& r, int fill, double w, double h) {
-  r.MoveTo(0, 0);
-  r.LineTo(w, 0);
-  r.LineTo(w, h);
-  r.LineTo(0, h);
-  r.Close();
+  r.Rect(0, 0, w, h);
   r.EndObject(fill, kRuleToggle);
 }
 
@@ -80,11 +76,7 @@ TEST(BitmapFill, ScaledAndMirroredTiles) {
   Cover(r, twice, 24, 6);
   // Mirrored 1:1: texel x maps to pixel 4 - x; every block boundary stays within columns 0..3.
   int mirror = r.AddBitmap(&p.pm, Translate(4, 6, -1, 1), true, true);
-  r.MoveTo(0, 6);
-  r.LineTo(24, 6);
-  r.LineTo(24, 12);
-  r.LineTo(0, 12);
-  r.Close();
+  r.Rect(0, 6, 24, 12);
   r.EndObject(mirror, kRuleToggle);
   r.Paint();
   EXPECT_FALSE(r.Color(mirror)->smoothing);
@@ -280,11 +272,7 @@ TEST(BitmapFill, AntialiasedInteriorMatchesAliased) {
   b.SetAntialias(true);
   for (TestRenderer* r : {&a, &b}) {
     int f = r->AddBitmap(&p.pm, Translate(1, 2, 2, 1), false, true);
-    r->MoveTo(1.5, 1.5);
-    r->LineTo(18.25, 1.5);
-    r->LineTo(18.25, 8.75);
-    r->LineTo(1.5, 8.75);
-    r->Close();
+    r->Rect(1.5, 1.5, 18.25, 8.75);
     r->EndObject(f, kRuleToggle);
     r->Paint();
   }
@@ -322,11 +310,7 @@ TEST(BitmapFill, DegenerateMatricesAndBitmaps) {
         r.LineTo(-5, 4.5);
         r.Close();
         r.EndObject(f2, kRuleToggle);
-        r.MoveTo(0, 4);
-        r.LineTo(12, 4);
-        r.LineTo(12, 6);
-        r.LineTo(0, 6);
-        r.Close();
+        r.Rect(0, 4, 12, 6);
         r.EndObject(f3, kRuleToggle);
         r.Paint();
         // A one-texel bitmap is that texel everywhere; a bitmap without bits paints solid.

@@ -74,11 +74,7 @@ TEST(ColorCacheTables, PatternCellsPerFormat) {
 
 namespace {
 void CoverAll(TestRenderer& r, int fill, double w, double h) {
-  r.MoveTo(0, 0);
-  r.LineTo(w, 0);
-  r.LineTo(w, h);
-  r.LineTo(0, h);
-  r.Close();
+  r.Rect(0, 0, w, h);
   r.EndObject(fill, kRuleToggle);
 }
 }  // namespace
@@ -92,19 +88,11 @@ TEST(SolidPatterns, PaletteColoursArePureOthersMixTwoEntries) {
   int exactIndex = info->inverse[InverseIndex(0x90, 0x90, 0x90)];
   uint32_t exact = info->table.colors[exactIndex] & 255;
   int pure = r.AddSolid(exact, exact, exact);
-  r.MoveTo(0, 0);
-  r.LineTo(8, 0);
-  r.LineTo(8, 4);
-  r.LineTo(0, 4);
-  r.Close();
+  r.Rect(0, 0, 8, 4);
   r.EndObject(pure, kRuleToggle);
   // A colour the grey palette lacks: a two-colour pattern whose average comes close.
   int mixed = r.AddSolid(0x80, 0x80, 0x80);
-  r.MoveTo(0, 4);
-  r.LineTo(8, 4);
-  r.LineTo(8, 8);
-  r.LineTo(0, 8);
-  r.Close();
+  r.Rect(0, 4, 8, 8);
   r.EndObject(mixed, kRuleToggle);
   r.Paint();
   for (int y = 0; y < 4; ++y)

@@ -134,6 +134,14 @@ void TestRenderer::QuadTo(double cx, double cy, double x, double y) {
 
 void TestRenderer::Close() { LineTo(startX_, startY_); }
 
+void TestRenderer::Rect(double x0, double y0, double x1, double y1) {
+  MoveTo(x0, y0);
+  LineTo(x1, y0);
+  LineTo(x1, y1);
+  LineTo(x0, y1);
+  Close();
+}
+
 void TestRenderer::Ellipse(double cx, double cy, double rx, double ry) {
   // Eight quadratic arcs; the control point lies on the tangents' intersection.
   const double k = std::tan(kPi / 8);

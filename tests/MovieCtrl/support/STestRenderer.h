@@ -31,6 +31,8 @@ class TestRenderer {
   void QuadTo(double cx, double cy, double x, double y);
   void Close();
   void Ellipse(double cx, double cy, double rx, double ry);
+  // A closed rectangle from (x0, y0) to (x1, y1), drawn clockwise from its first corner.
+  void Rect(double x0, double y0, double x1, double y1);
   // Files the current object's edges with the given fill and rule, as one layer.
   void EndObject(int fill, int rule, int clip = -1);
   void Paint();
