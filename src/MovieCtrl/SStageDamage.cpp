@@ -69,6 +69,16 @@ void SplitDamage(SDamageList* d, int i, int j) {
   d->areas[j] = RectArea(second);
 }
 
+// Edges filed for one damage rectangle join the temporary owner's list, which frees them.
+static void KeepForFreeing(SRasterEdge* edges, SPlacedObject* owner) {
+  while (edges) {
+    SRasterEdge* e = edges;
+    edges = e->next;
+    e->next = owner->edges;
+    owner->edges = e;
+  }
+}
+
 // Rectangles that share more than a boundary line.
 bool Overlap(const SRect& a, const SRect& b) {
   return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
@@ -190,13 +200,7 @@ void SStage::DrawDamageRect(const SRect& pixels) {
       SRasterEdge* edges = nullptr;
       AddRectEdges(this, drawArea, identity, &oc->color, &edges, false);
       raster.AddEdges(edges, &oc->color, nullptr);
-      // The background's edges join the temporary list for freeing.
-      while (edges) {
-        SRasterEdge* e = edges;
-        edges = e->next;
-        e->next = temp.edges;
-        temp.edges = e;
-      }
+      KeepForFreeing(edges, &temp);
     }
   }
   AddObjectsToRaster(&root, &raster, viewMatrix, viewCxform, nullptr);
@@ -214,12 +218,7 @@ void SStage::DrawDamageRect(const SRect& pixels) {
       SRasterEdge* edges = nullptr;
       for (const SRect& b : bars) AddRectEdges(this, b, identity, &oc->color, &edges, false);
       raster.AddEdges(edges, &oc->color, nullptr);
-      while (edges) {
-        SRasterEdge* e = edges;
-        edges = e->next;
-        e->next = temp.edges;
-        temp.edges = e;
-      }
+      KeepForFreeing(edges, &temp);
     }
   }
   raster.PaintBits();
