@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "MovieCtrl/SChunkAlloc.h"
-#include "MovieCtrl/SInterpolate.h"
+#include "MovieCtrl/geom/SChunkAlloc.h"
+#include "MovieCtrl/geom/SInterpolate.h"
 
 using namespace movie;
 

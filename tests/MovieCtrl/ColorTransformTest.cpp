@@ -1,7 +1,7 @@
 // Colour transforms and premultiplied blending.
 #include <gtest/gtest.h>
 
-#include "MovieCtrl/SColorTransform.h"
+#include "MovieCtrl/geom/SColorTransform.h"
 
 using namespace movie;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "MovieCtrl/SCurve.h"
-#include "MovieCtrl/STrace.h"
+#include "MovieCtrl/geom/SCurve.h"
+#include "MovieCtrl/geom/STrace.h"
 
 using namespace movie;
 

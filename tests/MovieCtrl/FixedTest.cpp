@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "MovieCtrl/SAssert.h"
-#include "MovieCtrl/SFixed.h"
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/geom/SFixed.h"
 
 using namespace movie;
 

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "MovieCtrl/SMatrix.h"
+#include "MovieCtrl/geom/SMatrix.h"
 
 using namespace movie;
 

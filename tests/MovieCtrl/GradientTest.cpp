@@ -1,7 +1,7 @@
 // Gradient ramps, worked out from the interpolation and premultiplication rules.
 #include <gtest/gtest.h>
 
-#include "MovieCtrl/SGradient.h"
+#include "MovieCtrl/raster/SGradient.h"
 
 using namespace movie;
 

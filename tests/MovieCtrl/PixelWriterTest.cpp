@@ -2,7 +2,7 @@
 // from the packing rules and the dither cells.
 #include <gtest/gtest.h>
 
-#include "MovieCtrl/SPixelWriter.h"
+#include "MovieCtrl/raster/SPixelWriter.h"
 
 using namespace movie;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/player/Player.h"
 #include "support/SPngFile.h"
 #include "support/SRenderMovie.h"
 

@@ -1,5 +1,5 @@
-#include "MovieCtrl/CJpegDecoder.h"
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/swf/CJpegDecoder.h"
+#include "MovieCtrl/swf/STimeline.h"
 #include "SwfBytes.h"
 
 #include <cstdio>

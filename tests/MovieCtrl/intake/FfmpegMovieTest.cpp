@@ -1,6 +1,6 @@
 // Movies written by ffmpeg's SWF muxer: every JPEG2 bitmap must decode exactly
 // as djpeg decodes the same JPEG.
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/swf/STimeline.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Arbitrary bytes through the intake (in uneven blocks), the tag reader and
 // the bitmap decoders.
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/swf/STimeline.h"
 
 #include <cstddef>
 #include <cstdint>

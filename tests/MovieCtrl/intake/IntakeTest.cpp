@@ -1,4 +1,4 @@
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/swf/STimeline.h"
 #include "SwfBytes.h"
 
 #include <gtest/gtest.h>

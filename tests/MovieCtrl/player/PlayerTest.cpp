@@ -5,7 +5,7 @@
 
 #include "../intake/SwfBytes.h"
 #include "../support/STestHost.h"
-#include "MovieCtrl/SPlayerTime.h"
+#include "MovieCtrl/player/SPlayerTime.h"
 
 using movie_test::TestHost;
 

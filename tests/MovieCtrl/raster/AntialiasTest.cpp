@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/SAssert.h"
+#include "MovieCtrl/geom/SAssert.h"
 #include "support/STestRenderer.h"
 
 using namespace movie;

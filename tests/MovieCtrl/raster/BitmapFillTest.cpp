@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "MovieCtrl/SAssert.h"
-#include "MovieCtrl/SBitmapFill.h"
-#include "MovieCtrl/SColorCache.h"
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/raster/SBitmapFill.h"
+#include "MovieCtrl/raster/SColorCache.h"
 #include "support/STestRenderer.h"
 
 using namespace movie;

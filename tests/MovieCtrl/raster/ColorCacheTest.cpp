@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "MovieCtrl/SBitmapFill.h"
-#include "MovieCtrl/SColorCache.h"
+#include "MovieCtrl/raster/SBitmapFill.h"
+#include "MovieCtrl/raster/SColorCache.h"
 #include "support/STestRenderer.h"
 
 using namespace movie;

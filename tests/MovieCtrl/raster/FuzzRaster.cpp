@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MovieCtrl/SRaster.h"
+#include "MovieCtrl/raster/SRaster.h"
 
 using namespace movie;
 

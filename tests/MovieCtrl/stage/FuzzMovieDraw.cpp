@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MovieCtrl/SStage.h"
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/stage/SStage.h"
+#include "MovieCtrl/swf/STimeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../intake/SwfBytes.h"
-#include "MovieCtrl/SStage.h"
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/stage/SStage.h"
+#include "MovieCtrl/swf/STimeline.h"
 
 namespace stage_test {
 

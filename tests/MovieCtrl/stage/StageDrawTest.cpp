@@ -2,8 +2,8 @@
 // clip layers, morphs and texts, compared with the pixels the definitions call for.
 #include <gtest/gtest.h>
 
-#include "MovieCtrl/SAssert.h"
-#include "MovieCtrl/SShapeParser.h"
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/shape/SShapeParser.h"
 #include "StageBytes.h"
 
 using namespace stage_test;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "MovieCtrl/SAssert.h"
+#include "MovieCtrl/geom/SAssert.h"
 #include "StageBytes.h"
 
 using namespace stage_test;

@@ -1,6 +1,6 @@
 // Arbitrary strokes: widths, coordinates anywhere in 32 bits, lines and curves, both raster units.
 // Every edge must be ready for the rasterizer: running down, at most 256 rows, inside +-32000.
-#include "MovieCtrl/SStroker.h"
+#include "MovieCtrl/shape/SStroker.h"
 
 #include <cstddef>
 #include <cstdint>

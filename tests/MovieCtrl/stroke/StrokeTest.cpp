@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/SAssert.h"
-#include "MovieCtrl/SStroker.h"
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/shape/SStroker.h"
 #include "support/STestRenderer.h"
 
 using namespace movie;

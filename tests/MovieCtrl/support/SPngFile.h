@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/CBitBuffer.h"
+#include "MovieCtrl/raster/Raster.h"
 
 namespace movie_test {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MovieCtrl/STimeline.h"
+#include "MovieCtrl/player/Player.h"
 #include "STestHost.h"
 
 namespace movie_test {

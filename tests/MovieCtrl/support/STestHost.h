@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/SPlayer.h"
+#include "MovieCtrl/player/Player.h"
 
 namespace movie_test {
 

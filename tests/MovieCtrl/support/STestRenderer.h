@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieCtrl/SRaster.h"
+#include "MovieCtrl/raster/Raster.h"
 
 namespace movie_test {
 

@@ -1,0 +1,72 @@
+#include "MovieCtrl/geom/SPoint.h"
+
+namespace movie {
+
+void PointScale(const SPoint& p, SFixed r, SPoint* out) {
+  out->x = (int32_t)(((int64_t)p.x * r) >> 16);
+  out->y = (int32_t)(((int64_t)p.y * r) >> 16);
+}
+
+void PointInterpolate(const SPoint& p1, const SPoint& p0, SFixed r, SPoint* out) {
+  out->x = (int32_t)(p0.x + ((((int64_t)p1.x - p0.x) * r) >> 16));
+  out->y = (int32_t)(p0.y + ((((int64_t)p1.y - p0.y) * r) >> 16));
+}
+
+bool PointNearEqual(const SPoint& p, const SPoint& q, int32_t tol) {
+  return Abs64((int64_t)p.x - q.x) <= tol && Abs64((int64_t)p.y - q.y) <= tol;
+}
+
+int32_t PointFastLength(const SPoint& v) {
+  int64_t a = Abs64(v.x), b = Abs64(v.y);
+  return a > b ? Saturate32(a + (b >> 1)) : Saturate32(b + (a >> 1));
+}
+
+int32_t PointLength(int32_t x, int32_t y) {
+  int64_t a = Abs64(x), b = Abs64(y);
+  int64_t big = a > b ? a : b, small = a > b ? b : a;
+  if (big == 0) return 0;
+  int64_t t = (small << 16) / big;
+  int32_t i = (int32_t)(t >> 10), f = (int32_t)(t & 0x3ff);
+  uint32_t sum = (uint32_t)(1024 - f) * g_hypotTable[i] + (uint32_t)f * g_hypotTable[i + 1];
+  int32_t s = (int32_t)sum >> 14;
+  return Saturate32((big * s) >> 16);
+}
+
+int32_t PointDistance(const SPoint& p, const SPoint& q) {
+  return PointLength(Saturate32((int64_t)p.x - q.x), Saturate32((int64_t)p.y - q.y));
+}
+
+int32_t PointFastDistance(const SPoint& p, const SPoint& q) {
+  int64_t dx = Abs64((int64_t)p.x - q.x), dy = Abs64((int64_t)p.y - q.y);
+  return Saturate32((dx > dy ? dx : dy) >> 1);
+}
+
+SFixed PointAngle(const SPoint& v, const SPoint* origin) {
+  int64_t x = v.x, y = v.y;
+  if (origin) {
+    x -= origin->x;
+    y -= origin->y;
+  }
+  return FixedAtan2(Saturate32(y), Saturate32(x), 16, 16);
+}
+
+void PointPolar(int32_t len, SFixed angle, const SPoint* origin, SPoint* out) {
+  int64_t x = ((int64_t)len * FixedCos(angle, 16, 16)) >> 16;
+  int64_t y = ((int64_t)len * FixedSin(angle, 16, 16)) >> 16;
+  if (origin) {
+    x += origin->x;
+    y += origin->y;
+  }
+  out->x = Saturate32(x);
+  out->y = Saturate32(y);
+}
+
+void PointNormalize(SPoint* v, int32_t len) {
+  int32_t l = PointLength(*v);
+  if (l < 1) return;
+  int64_t f = ((int64_t)len * 65536) / l;
+  v->x = Saturate32((v->x * f) >> 16);
+  v->y = Saturate32((v->y * f) >> 16);
+}
+
+}  // namespace movie

@@ -1,0 +1,186 @@
+// The frame loop: timeline frame steps, the frame tick with its timing, the timers and the
+// automatic quality rule.
+#include <algorithm>
+
+#include "MovieCtrl/player/SPlayer.h"
+#include "MovieCtrl/player/SPlayerStage.h"
+#include "MovieCtrl/player/SPlayerTime.h"
+#include "MovieCtrl/geom/STrace.h"
+
+namespace movie {
+
+namespace {
+const int kMaxTickTimelines = 256;
+}
+
+int32_t SPlayer::FrameInterval(const STimeline* timeline) const {
+  // A timeline without a rate (no header yet, or a rate of 0) runs at 12 frames per second.
+  int32_t interval = timeline->headerParsed ? timeline->frameInterval : 0;
+  return interval > 0 ? interval : kDefaultFrameIntervalMs;
+}
+
+bool SPlayer::IsPlaying(const STimeline* timeline) {
+  SLevel* level = LevelOf(timeline);
+  // Sprites play and loop on their own.
+  return level ? level->playing : true;
+}
+
+void SPlayer::StopPlaying(STimeline* timeline) {
+  if (SLevel* level = LevelOf(timeline)) level->playing = false;
+}
+
+void SPlayer::SetPlaying(STimeline* timeline, bool rewindAtEnd) {
+  SLevel* level = LevelOf(timeline);
+  if (!level) return;
+  if (rewindAtEnd && !level->loop && timeline->currentFrame >= timeline->frameCount - 1) GotoFrame(timeline, 0);
+  level->playing = true;
+}
+
+void SPlayer::GotoFrame(STimeline* timeline, int frame) {
+  StopPlaying(timeline);
+  DrawFrame(timeline, std::max(frame, 0), true);
+}
+
+int SPlayer::DrawFrame(STimeline* timeline, int frame, bool rebuild) {
+  if (timeline->error) return timeline->error;
+  SLevel* level = LevelOf(timeline);
+  SPlacedObject* object;
+  if (level) {
+    if (!timeline->headerParsed) return kTagIncomplete;
+    if (!level->object && stage) {
+      level->object = StagePlaceLevelRoot(stage, timeline, level->number);
+      if (!level->object) return kTimelineNoMemory;
+    }
+    object = level->object;
+  } else {
+    object = StageObjectOf(stage, timeline);
+  }
+  if (!rebuild) return timeline->RunToFrame(frame);
+  int result;
+  if (timeline->currentFrame > frame) {
+    timeline->readPos = timeline->firstFrameStart;
+    timeline->currentFrame = -1;
+    timeline->atEnd = false;
+    StageBeginRebuild(stage, object);
+    timeline->seeking = true;
+    timeline->RunToFrame(frame - 1);
+    timeline->seeking = false;
+    result = timeline->RunToFrame(frame);
+    StageEndRebuild(stage, object);
+  } else {
+    timeline->seeking = true;
+    timeline->RunToFrame(frame - 1);
+    timeline->seeking = false;
+    result = timeline->RunToFrame(frame);
+  }
+  return result;
+}
+
+void SPlayer::AdvanceFrame(STimeline* timeline) {
+  SLevel* level = LevelOf(timeline);
+  if (level && !level->playing) return;
+  int target = timeline->currentFrame + 1;
+  if (level) target = std::min(target, timeline->framesLoaded);
+  int r = DrawFrame(timeline, target, false);
+  if (r < 0) {
+    if (level) level->playing = false;
+  } else if (r == kTagAtEnd) {
+    bool loop = level ? level->loop : true;
+    if (loop && timeline->currentFrame != 0)
+      DrawFrame(timeline, 0, true);
+    else if (level)
+      level->playing = false;
+  }
+  if (timeline == &level0 && r != kTagIncomplete) {
+    uint32_t now = Now();
+    if (level0Entry.fpsFrames == 0) level0Entry.fpsStart = now;
+    if (++level0Entry.fpsFrames >= 12) {
+      uint32_t elapsed = TimeElapsed(now, level0Entry.fpsStart);
+      Trace("fps = %3d\n", static_cast<int>(level0Entry.fpsFrames * 1000u / (elapsed + 1)));
+      level0Entry.fpsFrames = 0;
+    }
+  }
+}
+
+void SPlayer::GotoFrameAndDraw(int frame) {
+  GotoFrame(&level0, frame);
+  if (!lock) {
+    RunActionLists();
+    DrawNow();
+  }
+}
+
+void SPlayer::RunActionLists() { StageDropActions(stage); }
+
+void SPlayer::AdvanceFrames(bool fromTimer) {
+  if (!movieStarted || lock) return;
+  uint32_t now = Now();
+  // A streaming sound's position would set how many frames are due; without one it is one frame
+  // per interval.
+  int due = 1;
+  if (fromTimer && TimeBefore(now, nextFrameTime)) return;
+  int32_t interval = FrameInterval(&level0);
+  nextFrameTime = MaskTime(now + static_cast<uint32_t>(interval));
+  if (due > 1) {
+    Trace("Skipped %i frames\n", due);
+    skippedFrameTraces++;
+  }
+  for (int step = 0; step < due; step++) {
+    STimeline* list[kMaxTickTimelines];
+    int n;
+    if (stage) {
+      n = std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines);
+    } else {
+      n = 0;
+      for (SLevel* l = &level0Entry; l && n < kMaxTickTimelines; l = l->next) list[n++] = l->timeline;
+    }
+    for (int i = 0; i < n; i++) {
+      // Advancing one timeline may remove others (a sprite taken off the stage).
+      if (stage && !StageHasTimeline(stage, list[i])) continue;
+      AdvanceFrame(list[i]);
+    }
+    RunActionLists();
+  }
+  DrawPlayer();
+  if (autoQuality) {
+    uint32_t elapsed = TimeElapsed(Now(), now);
+    if (elapsed > static_cast<uint32_t>(interval))
+      slowTicks++;
+    else if (elapsed < static_cast<uint32_t>(interval / 4))
+      fastTicks++;
+    measuredTicks++;
+    if (measuredTicks >= 5 && ticksSinceQualitySwitch >= 11) {
+      bool switched = false;
+      if (highQuality && slowTicks * 3 > measuredTicks) {
+        highQuality = false;
+        switched = true;
+      } else if (!highQuality && fastTicks * 3 > measuredTicks) {
+        highQuality = true;
+        switched = true;
+      }
+      if (switched) {
+        ticksSinceQualitySwitch = 0;
+        RecomputeView(2);
+      }
+    }
+    ticksSinceQualitySwitch++;
+  }
+}
+
+void SPlayer::StartPlayerTimers() {
+  if (timersOn || destroying) return;
+  int32_t period = std::max(FrameInterval(&level0) / 10, 1);
+  if (StartTimers(period, kCaretBlinkMs)) {
+    timersOn = true;
+    nextFrameTime = Now();
+  }
+}
+
+void SPlayer::StopPlayerTimers() {
+  if (!timersOn) return;
+  if (!destroying) StopTimers();
+  timersOn = false;
+  // Stream sounds and mixer sounds of the stage's timelines stop here once sound exists.
+}
+
+}  // namespace movie

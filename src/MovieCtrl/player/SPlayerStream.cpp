@@ -1,0 +1,89 @@
+// The host's streams: a stream opens a level (the first one level 0 and resizes the window),
+// feeds the movie's bytes into its timeline and ends.
+#include <cstdlib>
+#include <cstring>
+
+#include "MovieCtrl/player/SPlayer.h"
+#include "MovieCtrl/player/SPlayerStage.h"
+#include "MovieCtrl/geom/STrace.h"
+
+namespace movie {
+
+namespace {
+char* CopyText(const char* s) {
+  if (!s) s = "";
+  size_t n = std::strlen(s) + 1;
+  char* c = static_cast<char*>(std::malloc(n));
+  if (c) std::memcpy(c, s, n);
+  return c;
+}
+
+void ResizeFromHeader(SPlayer* player, const STimeline* tl) {
+  player->ResizeToMovie((tl->movieRect[1] - tl->movieRect[0]) / 20, (tl->movieRect[3] - tl->movieRect[2]) / 20);
+}
+}  // namespace
+
+void SPlayer::StreamInNew(SStreamRecord* stream, const char* url, SLoadRequest* request) {
+  Trace("StreamInNew %p\n", static_cast<void*>(stream));
+  stream->url = CopyText(url);
+  stream->timeline = nullptr;
+  stream->resizePending = false;
+  bool wasFirst = firstOpen;
+  STimeline* timeline;
+  if (firstOpen) {
+    stream->resizePending = true;
+    timeline = CreateLevel(0, false);
+  } else {
+    // Load requests into other levels, sprites or variables come with the action code; a
+    // stream without one goes to level 0.
+    (void)request;
+    timeline = CreateLevel(0, false);
+  }
+  if (!timeline) return;
+  timeline->pendingStream = stream;
+  stream->timeline = timeline;
+  if (wasFirst) {
+    firstOpen = false;
+    std::free(movieUrl);
+    movieUrl = CopyText(url);
+  }
+}
+
+int SPlayer::StreamInWrite(SStreamRecord* stream, const uint8_t* data, uint32_t length) {
+  STimeline* timeline = stream->timeline;
+  if (!timeline) return -1;
+  timeline->AppendMovieData(data, length);
+  FinishMovieData(timeline);
+  if (stream->resizePending && timeline->headerParsed && !timeline->error) {
+    ResizeFromHeader(this, timeline);
+    stream->resizePending = false;
+  }
+  return static_cast<int>(length);
+}
+
+void SPlayer::StreamInDestroy(SStreamRecord* stream) {
+  Trace("StreamInDestroy %p\n", static_cast<void*>(stream));
+  if (STimeline* timeline = stream->timeline) {
+    timeline->pendingStream = nullptr;
+    if (stream->resizePending && timeline->headerParsed && !timeline->error) ResizeFromHeader(this, timeline);
+  }
+  stream->resizePending = false;
+  std::free(stream->url);
+  stream->url = nullptr;
+}
+
+void SPlayer::FinishMovieData(STimeline* timeline) {
+  if (timeline != &level0 || movieStarted) return;
+  int r = DrawFrame(&level0, 0, true);
+  if (r == kTagDone || level0.framesLoaded == kFramesAllLoaded) {
+    // A broken header never starts the movie, complete file or not.
+    if (level0.error || !level0.headerParsed) return;
+    movieStarted = true;
+    if (level0.frameCount < 2 && autoQuality) highQuality = true;
+    StartPlayerTimers();
+    RunActionLists();
+  }
+  RecomputeView(2);
+}
+
+}  // namespace movie

@@ -1,0 +1,350 @@
+// The display list: objects placed, moved and removed by depth, sprites and their timelines,
+// clones, the rebuild after a backward seek.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/stage/SStage.h"
+#include "MovieCtrl/swf/STimeline.h"
+
+namespace movie {
+
+namespace {
+
+char* CopyName(const char* name) {
+  if (!name) return nullptr;
+  size_t n = std::strlen(name);
+  char* s = static_cast<char*>(std::malloc(n + 1));
+  if (s) std::memcpy(s, name, n + 1);
+  return s;
+}
+
+// A sprite instance's timeline runs a copy of the sprite's tags.
+bool LoadSpriteScript(STimeline* tl, const SCharDef* ch) {
+  const STimeline* owner = ch->timeline;
+  if (!owner || !owner->script || ch->data > ch->tagEnd || ch->tagEnd > owner->scriptLength) return false;
+  uint32_t length = ch->tagEnd - ch->data;
+  const uint32_t pad = 16;  // zeros after the data: stray reads meet End tags
+  uint8_t* script = static_cast<uint8_t*>(std::calloc(length + pad, 1));
+  if (!script) return false;
+  std::memcpy(script, owner->script + ch->data, length);
+  tl->script = script;
+  tl->scriptLength = tl->capacity = length;
+  tl->totalLength = length;
+  tl->headerCount = 8;
+  tl->headerParsed = true;
+  tl->version = owner->version;
+  tl->frameRate = owner->frameRate;
+  tl->frameInterval = owner->frameInterval;
+  tl->movieRect[0] = owner->movieRect[0];
+  tl->movieRect[1] = owner->movieRect[1];
+  tl->movieRect[2] = owner->movieRect[2];
+  tl->movieRect[3] = owner->movieRect[3];
+  tl->frameCount = ch->frameCount;
+  tl->framesLoaded = kFramesAllLoaded;
+  tl->firstFrameStart = tl->scanPos = tl->readPos = 0;
+  tl->currentFrame = -1;
+  return true;
+}
+
+}  // namespace
+
+SPlacedObject* SStage::FindObject(SPlacedObject* parent, int depth) const {
+  if (!parent) return nullptr;
+  for (SPlacedObject* o = parent->firstChild; o && o->depth <= depth; o = o->next)
+    if (o->depth == depth) return o;
+  return nullptr;
+}
+
+SPlacedObject* SStage::InsertObject(SPlacedObject* parent, uint16_t depth) {
+  SPlacedObject** link = &parent->firstChild;
+  while (*link && (*link)->depth < depth) link = &(*link)->next;
+  if (*link && (*link)->depth == depth) AssertStop("two objects at one depth");
+  SPlacedObject* o = static_cast<SPlacedObject*>(ChunkAlloc(&objectPool));
+  if (!o) return nullptr;
+  std::memset(o, 0, sizeof *o);
+  o->stage = this;
+  o->parent = parent;
+  o->depth = depth;
+  MatrixIdentity(&o->matrix);
+  MatrixIdentity(&o->worldMatrix);
+  MatrixIdentity(&o->edgeMatrix);
+  CxformClear(&o->cxform);
+  RectSetEmpty(&o->bounds);
+  o->visible = true;
+  o->dirty = true;
+  o->nesting = parent->nesting + 1;
+  o->next = *link;
+  *link = o;
+  needsUpdate = true;
+  return o;
+}
+
+bool SStage::AncestorsHold(const SPlacedObject* parent, const SCharDef* ch) const {
+  for (const SPlacedObject* a = parent; a; a = a->parent)
+    if (a->character == ch) return true;
+  return false;
+}
+
+void SStage::InvalidateObject(SPlacedObject* o) {
+  o->dirty = true;
+  needsUpdate = true;
+}
+
+void SStage::StartSprite(SPlacedObject* o) {
+  STimeline* tl = new (std::nothrow) STimeline;
+  if (!tl) return;
+  const SCharDef* ch = o->character;
+  // A movie loaded into a sprite arrives later through the timeline's intake.
+  if (ch->id != kLoadedCharId && !LoadSpriteScript(tl, ch)) {
+    delete tl;
+    return;
+  }
+  o->timeline = tl;
+  o->ownsTimeline = true;
+  AddTimeline(tl, o, ch->timeline);
+  if (tl->script) tl->RunToFrame(0);
+}
+
+SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& rec) {
+  SCharDef* ch = rec.character;
+  if (!parent || !ch) return nullptr;
+  // A sprite or button that holds itself, directly or through others, would nest without end.
+  if (parent->nesting + 1 > kMaxNesting) return nullptr;
+  bool nests = ch->kind == kCharSprite || ch->kind == kCharButton || ch->kind == kCharClone;
+  if (nests && AncestorsHold(parent, ch)) return nullptr;
+  SPlacedObject* o = InsertObject(parent, rec.depth);
+  if (!o) return nullptr;
+  o->character = ch;
+  CharAddRef(ch);
+  if (rec.flags & kPlaceRatio) o->ratio = rec.ratio;
+  if (rec.flags & kPlaceMatrix) o->matrix = rec.matrix;
+  if (rec.flags & kPlaceCxform) o->cxform = rec.cxform;
+  if (rec.flags & kPlaceClipDepth) o->clipDepth = rec.clipDepth;
+  if ((rec.flags & kPlaceName) && rec.name) {
+    o->name = CopyName(rec.name);
+  } else if (ch->kind == kCharSprite && rec.fromTag) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "instance%u", (unsigned)++instanceCounter);
+    o->name = CopyName(buf);
+  }
+  InvalidateObject(o);
+  switch (ch->kind) {
+    case kCharButton: {
+      int state = kButtonIdle;
+      // A button placed again where the tracked one was (a frame loop, a seek) takes over its state.
+      if (tracker.state > kButtonIdle && tracker.parent == parent && tracker.character == ch && tracker.depth == o->depth &&
+          tracker.ratio == o->ratio) {
+        state = tracker.state;
+        tracker.object = o;
+      }
+      ButtonStateChange(o, state);
+      break;
+    }
+    case kCharSprite:
+      StartSprite(o);
+      break;
+    case kCharEditText:
+      // The field itself (SEditText) is made by the text-field code; until then it draws nothing.
+      break;
+    default:
+      break;
+  }
+  return o;
+}
+
+SPlacedObject* SStage::MoveObject(SPlacedObject* parent, const SPlaceRecord& rec) {
+  SPlacedObject* o = FindObject(parent, rec.depth);
+  if (!o || o->scriptMoved) return o;
+  InvalidateObject(o);
+  if ((rec.flags & kPlaceCharacter) && rec.character && rec.character != o->character) {
+    SCharDef* old = o->character;
+    int k0 = old ? old->kind : -1, k1 = rec.character->kind;
+    bool special = k0 == kCharSprite || k0 == kCharButton || k1 == kCharSprite || k1 == kCharButton;
+    if (k0 == k1 || !special) {
+      FreeObjectEdges(o);
+      CharAddRef(rec.character);
+      o->character = rec.character;
+      if (old) CharRelease(old);
+    }
+  }
+  if (rec.flags & kPlaceMatrix) o->matrix = rec.matrix;
+  if (rec.flags & kPlaceCxform) o->cxform = rec.cxform;
+  if (rec.flags & kPlaceRatio) o->ratio = rec.ratio;
+  return o;
+}
+
+void SStage::RemoveObjectAtDepth(SPlacedObject* parent, int depth) {
+  if (!parent) return;
+  for (SPlacedObject** link = &parent->firstChild; *link && (*link)->depth <= depth; link = &(*link)->next) {
+    if ((*link)->depth == depth) {
+      RemoveObject(link);
+      return;
+    }
+  }
+}
+
+void SStage::FreeObjectState(SPlacedObject* o) {
+  while (o->firstChild) RemoveObject(&o->firstChild);
+  if (objectRemoved) objectRemoved(this, o, objectRemovedContext);
+  FreeObjectEdges(o);
+  if (tracker.object == o) {
+    // The focus frame belonged to the button that goes.
+    AddDamage(focusRect);
+    RectSetEmpty(&focusRect);
+    tracker.object = nullptr;
+  }
+  if (o->timeline) {
+    if (FindTimeline(o->timeline)) RemoveTimeline(o->timeline);
+    if (o->ownsTimeline) delete o->timeline;
+    o->timeline = nullptr;
+  }
+  std::free(o->name);
+  o->name = nullptr;
+  if (o->character) CharRelease(o->character);  // private characters are freed with their last user
+  o->character = nullptr;
+}
+
+void SStage::RemoveObject(SPlacedObject** link) {
+  SPlacedObject* o = link ? *link : nullptr;
+  if (!o) return;
+  if (o->hasBounds) AddDamage(o->bounds);
+  *link = o->next;
+  FreeObjectState(o);
+  ChunkFree(&objectPool, o);
+  needsUpdate = true;
+}
+
+void SStage::BeginRebuild(SPlacedObject* o) {
+  if (!o) return;
+  if (rebuildObject) {
+    // One rebuild at a time: a nested one starts its list afresh.
+    while (o->firstChild) RemoveObject(&o->firstChild);
+    return;
+  }
+  rebuildObject = o;
+  rebuildSaved = o->firstChild;
+  o->firstChild = nullptr;
+}
+
+void SStage::EndRebuild(SPlacedObject* o) {
+  if (!o || o != rebuildObject) return;
+  SPlacedObject* saved = rebuildSaved;
+  SPlacedObject* fresh = o->firstChild;
+  SPlacedObject* result = nullptr;
+  SPlacedObject** tail = &result;
+  auto take = [&tail](SPlacedObject* x) {
+    x->next = nullptr;
+    *tail = x;
+    tail = &x->next;
+  };
+  auto drop = [this](SPlacedObject* x) {
+    x->next = nullptr;
+    SPlacedObject* t = x;
+    RemoveObject(&t);
+  };
+  while (saved || fresh) {
+    if (saved && (!fresh || saved->depth < fresh->depth)) {
+      SPlacedObject* s = saved;
+      saved = saved->next;
+      if (s->depth >= kCloneDepth) take(s);
+      else drop(s);
+    } else if (!saved || fresh->depth < saved->depth) {
+      SPlacedObject* f = fresh;
+      fresh = fresh->next;
+      take(f);
+    } else {
+      SPlacedObject* s = saved;
+      SPlacedObject* f = fresh;
+      saved = saved->next;
+      fresh = fresh->next;
+      bool same = s->character == f->character && s->ratio == f->ratio && s->clipDepth == f->clipDepth;
+      bool moved = std::memcmp(&s->matrix, &f->matrix, sizeof s->matrix) != 0 || !CxformEqual(s->cxform, f->cxform);
+      bool sprites = IsSpriteKind(s) && IsSpriteKind(f);
+      bool keepSaved = false;
+      if (same && (!moved || IsSpriteKind(s))) keepSaved = true;
+      else if (!same && sprites && s->ratio == f->ratio) keepSaved = true;
+      if (keepSaved) {
+        if (moved && !s->scriptMoved) {
+          s->matrix = f->matrix;
+          s->cxform = f->cxform;
+          InvalidateObject(s);
+        }
+        bool tracked = tracker.object == f;
+        drop(f);
+        if (tracked) tracker.object = s;
+        take(s);
+      } else {
+        bool tracked = tracker.object == s;
+        drop(s);
+        if (tracked && f->character && f->character->kind == kCharButton) tracker.object = f;
+        take(f);
+      }
+    }
+  }
+  o->firstChild = result;
+  rebuildObject = nullptr;
+  rebuildSaved = nullptr;
+  needsUpdate = true;
+}
+
+SPlacedObject* SStage::CloneSprite(SPlacedObject* source, const char* name, int depth) {
+  if (!source || !source->parent || !IsSpriteKind(source) || source->stage != this) return nullptr;
+  SPlaceRecord rec;
+  InitPlaceRecord(&rec);
+  rec.flags = kPlaceCharacter | kPlaceMatrix | kPlaceRatio | kPlaceName | kPlaceClipDepth;
+  rec.character = source->character;
+  rec.depth = (uint16_t)depth;
+  rec.matrix = source->matrix;
+  if (source->cxform.flags) {
+    rec.cxform = source->cxform;
+    rec.flags |= kPlaceCxform;
+  }
+  rec.ratio = 65535;
+  rec.name = name;
+  rec.clipDepth = source->clipDepth;
+  SPlacedObject* parent = source->parent;
+  RemoveObjectAtDepth(parent, depth);
+  return PlaceObject(parent, rec);
+}
+
+STimeline* SStage::ReloadSprite(SPlacedObject* sprite, int flag) {
+  if (!sprite || !sprite->parent) return nullptr;
+  SPlacedObject* parent = sprite->parent;
+  if (flag == 0) {
+    RemoveObjectAtDepth(parent, sprite->depth);
+    return nullptr;
+  }
+  SCharDef* ch = static_cast<SCharDef*>(std::calloc(1, sizeof(SCharDef)));
+  if (!ch) return nullptr;
+  ch->id = kLoadedCharId;
+  ch->kind = kCharSprite;
+  ch->tagCode = 39;
+  ch->timeline = sprite->character ? sprite->character->timeline : nullptr;
+  ch->buttonSound = ch->buttonCxform = ch->fontInfo = kNoData;
+  ch->unlinked = true;  // in no dictionary: freed with its last object
+  if (sprite->character) std::memcpy(ch->bounds, sprite->character->bounds, sizeof ch->bounds);
+  SPlaceRecord rec;
+  InitPlaceRecord(&rec);
+  rec.flags = kPlaceCharacter | kPlaceMatrix | kPlaceCxform | kPlaceRatio | kPlaceName | kPlaceClipDepth;
+  rec.character = ch;
+  rec.depth = sprite->depth;
+  rec.matrix = sprite->matrix;
+  rec.cxform = sprite->cxform;
+  rec.ratio = sprite->ratio;
+  rec.clipDepth = sprite->clipDepth;
+  char* name = CopyName(sprite->name);
+  rec.name = name;
+  RemoveObjectAtDepth(parent, sprite->depth);
+  SPlacedObject* o = PlaceObject(parent, rec);
+  std::free(name);
+  if (!o) {
+    std::free(ch);
+    return nullptr;
+  }
+  return o->timeline;
+}
+
+}  // namespace movie

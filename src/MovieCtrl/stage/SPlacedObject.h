@@ -1,0 +1,100 @@
+#pragma once
+// One placed instance of a character on the stage: a node of the display tree (children sorted by
+// depth, ascending), its placement (matrix, colour transform, ratio, clip depth, name) and its
+// drawing state (bounds, cached edge and colour lists).
+#include <cstdint>
+
+#include "MovieCtrl/swf/SCharDef.h"
+#include "MovieCtrl/geom/SColorTransform.h"
+#include "MovieCtrl/raster/SGradient.h"
+#include "MovieCtrl/geom/SMatrix.h"
+#include "MovieCtrl/raster/SRasterColor.h"
+#include "MovieCtrl/raster/SRasterEdge.h"
+#include "MovieCtrl/geom/SRect.h"
+
+class STimeline;
+
+namespace movie {
+
+class SStage;
+struct SEditText;  // text fields: built by the edit-text code, null until then
+
+// Depths at and above this are clones made by scripts.
+const uint16_t kCloneDepth = 16384;
+// Private characters made for clones of loaded movies and for movies loaded into sprites.
+const uint16_t kCloneCharId = 65533;
+const uint16_t kLoadedCharId = 65532;
+// Sprites and buttons may nest this deep (the stage root's children are at level 1).
+const int kMaxNesting = 32;
+
+// Placement record flags.
+enum {
+  kPlaceMove = 0x01,
+  kPlaceCharacter = 0x02,
+  kPlaceMatrix = 0x04,
+  kPlaceCxform = 0x08,
+  kPlaceRatio = 0x10,
+  kPlaceName = 0x20,
+  kPlaceClipDepth = 0x40,
+  kPlaceLoadedCopy = 0x80,
+};
+
+// What PlaceObject, PlaceObject2, clones and button records hand to the display list.
+struct SPlaceRecord {
+  uint32_t flags;
+  SCharDef* character;
+  uint16_t depth;
+  uint16_t ratio;
+  uint16_t clipDepth;
+  SMatrix matrix;
+  SColorTransform cxform;
+  const char* name;  // copied by PlaceObject
+  bool fromTag;      // placed by a frame's tag (unnamed sprites then get an automatic name)
+};
+// Identity matrix and colour transform, nothing else set.
+void InitPlaceRecord(SPlaceRecord* rec);
+
+// Button states.
+enum { kButtonNone = 0, kButtonIdle = 1, kButtonOverUp = 2, kButtonOverDown = 3, kButtonOutDown = 4 };
+
+// A colour entry of an object's colour list: the rasterizer's fill plus what the fill points to.
+struct SObjectColor {
+  SRasterColor color;  // first: the rasterizer sees &color, linked by color.nextObject
+  SGradient gradient;
+  SCharDef* bitmapChar;  // bitmap fills hold a reference to their character
+};
+
+struct SPlacedObject {
+  SStage* stage;
+  SPlacedObject* parent;
+  SPlacedObject* next;        // next sibling (greater depth)
+  SPlacedObject* firstChild;
+  SCharDef* character;        // holds a reference (CharAddRef)
+  uint16_t depth;
+  uint16_t ratio;
+  uint16_t clipDepth;         // 0: no clip layer
+  SMatrix matrix;
+  SColorTransform cxform;
+  char* name;                 // owned, or null
+  STimeline* timeline;        // sprite instances and level roots
+  bool ownsTimeline;          // sprite instances: freed with the object
+  SEditText* editText;
+  uint8_t buttonState;
+  bool scriptMoved;           // a script set a property: timeline moves leave it alone
+  bool visible;
+  bool dirty;
+  bool hasBounds;
+  SRect bounds;               // raster units
+  SRasterEdge* edges;         // cached edge list (stage's edge pool)
+  SRasterColor* colors;       // cached colour list (SObjectColor items of the stage's colour pool)
+  SMatrix worldMatrix;        // last concatenated matrix (object to raster units)
+  SMatrix edgeMatrix;         // the matrix the cached edges were built with
+  int nesting;                // depth in the tree: 0 for the stage root
+  bool temporary;             // a hit-test stand-in, never linked into the tree
+};
+
+inline bool IsSpriteKind(const SPlacedObject* o) {
+  return o->character && (o->character->kind == kCharSprite || o->character->kind == kCharClone);
+}
+
+}  // namespace movie

@@ -1,0 +1,294 @@
+// The stage's life, its bits and view, the background and the timelines whose frames fill it.
+#include "MovieCtrl/stage/SStage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/shape/SShapeParser.h"
+#include "MovieCtrl/swf/STimeline.h"
+
+namespace movie {
+
+void InitPlaceRecord(SPlaceRecord* rec) {
+  std::memset(rec, 0, sizeof *rec);
+  MatrixIdentity(&rec->matrix);
+  CxformClear(&rec->cxform);
+}
+
+namespace {
+void StageTagHook(STimeline* timeline, int code, void* context) {
+  static_cast<SStage*>(context)->HandleTag(timeline, code);
+}
+}  // namespace
+
+SStage::SStage() {
+  MatrixIdentity(&viewMatrix);
+  CxformClear(&viewCxform);
+  std::memset(&root, 0, sizeof root);
+  root.stage = this;
+  MatrixIdentity(&root.matrix);
+  MatrixIdentity(&root.worldMatrix);
+  MatrixIdentity(&root.edgeMatrix);
+  CxformClear(&root.cxform);
+  root.visible = true;
+  RectSetEmpty(&root.bounds);
+  ChunkAllocInit(&edgePool, sizeof(SRasterEdge), 600, false, 0x45444745u);
+  ChunkAllocInit(&objectPool, sizeof(SPlacedObject), 32, false, 0x4f424a53u);
+  ChunkAllocInit(&colorPool, sizeof(SObjectColor), 64, false, 0x434f4c52u);
+  std::memset(&actions, 0, sizeof actions);
+  ActionQueueInit(&actions);
+  DamageClear(&damage);
+  RectSetEmpty(&damageBounds);
+  RectSetEmpty(&drawnArea);
+  RectSetEmpty(&focusRect);
+  RectSetEmpty(&drawArea);
+  std::memset(&tracker, 0, sizeof tracker);
+  raster.ditherMode = 1;
+  StageRectFromBits();
+}
+
+SStage::~SStage() {
+  while (root.firstChild) RemoveObject(&root.firstChild);
+  while (timelines) RemoveTimeline(timelines->timeline);
+  ActionQueueFree(&actions);
+  ChunkAllocFreeAll(&edgePool);
+  ChunkAllocFreeAll(&objectPool);
+  ChunkAllocFreeAll(&colorPool);
+}
+
+void SStage::StageRectFromBits() {
+  if (bits && bits->BitsValid()) {
+    stageRect = {0, (int32_t)bits->width, 0, (int32_t)bits->height};
+  } else {
+    stageRect = {0, 2000, 0, 2000};
+  }
+  if (antialias) {
+    stageRect.xmax *= 4;
+    stageRect.ymax *= 4;
+  }
+}
+
+void SStage::AttachBits(CBitBuffer* newBits) {
+  bits = newBits;
+  StageRectFromBits();
+  DamageAll();
+}
+
+void SStage::DamageAll() {
+  DamageClear(&damage);
+  RectSetEmpty(&damageBounds);
+  AddDamage(stageRect);
+}
+
+void SStage::DamageObjectTree(SPlacedObject* o) {
+  for (SPlacedObject* c = o->firstChild; c; c = c->next) {
+    c->dirty = true;
+    DamageObjectTree(c);
+  }
+  needsUpdate = true;
+}
+
+void SStage::ComputeViewMatrix(const SRect& movie, const SRect& client, bool aa, int scaleMode) {
+  SRect c = client;
+  if (aa) {
+    c.xmin *= 4;
+    c.xmax *= 4;
+    c.ymin *= 4;
+    c.ymax *= 4;
+  }
+  int64_t cw = (int64_t)c.xmax - c.xmin, ch = (int64_t)c.ymax - c.ymin;
+  int64_t mw = (int64_t)movie.xmax - movie.xmin, mh = (int64_t)movie.ymax - movie.ymin;
+  if (cw < 17) cw = 16;
+  if (ch < 17) ch = 16;
+  if (mw < 17) mw = 16;
+  if (mh < 17) mh = 16;
+  SFixed sx = Saturate32(cw * 65536 / mw), sy = Saturate32(ch * 65536 / mh);
+  switch (scaleMode & 15) {
+    case kScaleShowAll:
+      sx = sy = sx < sy ? sx : sy;
+      break;
+    case kScaleNoBorder:
+      sx = sy = sx > sy ? sx : sy;
+      break;
+    case kScaleNoScale:
+      sx = sy = aa ? 13107 : 3276;
+      break;
+    default:
+      break;  // exact fit
+  }
+  int64_t cx, mx, cy, my;
+  if (scaleMode & kAlignLeft) {
+    cx = c.xmin;
+    mx = movie.xmin;
+  } else if (scaleMode & kAlignRight) {
+    cx = c.xmax;
+    mx = movie.xmax;
+  } else {
+    cx = ((int64_t)c.xmin + c.xmax) / 2;
+    mx = ((int64_t)movie.xmin + movie.xmax) / 2;
+  }
+  if (scaleMode & kAlignTop) {
+    cy = c.ymin;
+    my = movie.ymin;
+  } else if (scaleMode & kAlignBottom) {
+    cy = c.ymax;
+    my = movie.ymax;
+  } else {
+    cy = ((int64_t)c.ymin + c.ymax) / 2;
+    my = ((int64_t)movie.ymin + movie.ymax) / 2;
+  }
+  SMatrix m = {sx, 0, 0, sy, Saturate32(cx - ((mx * sx) >> 16)), Saturate32(cy - ((my * sy) >> 16))};
+  bool smooth = aa && !manyFrames;
+  if (std::memcmp(&m, &viewMatrix, sizeof m) == 0 && aa == antialias && smooth == smoothBitmaps) return;
+  viewMatrix = m;
+  antialias = aa;
+  smoothBitmaps = smooth;
+  raster.smoothBitmaps = smooth;
+  raster.ditherMode = aa ? 2 : 1;
+  StageRectFromBits();
+  DamageAll();
+  DamageObjectTree(&root);
+}
+
+void SStage::SetBackground(uint32_t color, int priority) {
+  if (priority <= backgroundPriority) return;
+  if (color != background) {
+    DamageAll();
+    background = color;
+  }
+  backgroundPriority = priority;
+}
+
+void SStage::ResetBackground() {
+  if (backgroundPriority >= 2) return;
+  background = kBackgroundWhite;
+  backgroundPriority = 0;
+  DamageAll();
+}
+
+// ---- Timelines ---------------------------------------------------------------------------------
+
+STimelineLink* SStage::FindTimeline(const STimeline* timeline) const {
+  for (STimelineLink* l = timelines; l; l = l->next)
+    if (l->timeline == timeline) return l;
+  return nullptr;
+}
+
+void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* dictionary) {
+  if (!timeline) return;
+  if (STimelineLink* l = FindTimeline(timeline)) {
+    AssertStop("timeline linked twice");
+    l->object = object;
+    l->dictionary = dictionary ? dictionary : timeline;
+    return;
+  }
+  STimelineLink* l = static_cast<STimelineLink*>(std::malloc(sizeof(STimelineLink)));
+  if (!l) return;
+  l->timeline = timeline;
+  l->object = object;
+  l->dictionary = dictionary ? dictionary : timeline;
+  l->next = nullptr;
+  STimelineLink** tail = &timelines;
+  while (*tail) tail = &(*tail)->next;
+  *tail = l;
+  timeline->displayTag = StageTagHook;
+  timeline->displayContext = this;
+}
+
+void SStage::RemoveTimeline(STimeline* timeline) {
+  for (STimelineLink** link = &timelines; *link; link = &(*link)->next) {
+    if ((*link)->timeline != timeline) continue;
+    STimelineLink* l = *link;
+    *link = l->next;
+    std::free(l);
+    if (timeline->displayContext == this) {
+      timeline->displayTag = nullptr;
+      timeline->displayContext = nullptr;
+    }
+    PurgeActions(timeline);
+    return;
+  }
+  AssertStop("unlinking a timeline that is not linked");
+}
+
+SPlacedObject* SStage::PlaceLevelRoot(STimeline* timeline, int level) {
+  SPlacedObject* o = FindObject(&root, level);
+  if (o && o->timeline == timeline) return o;
+  if (o) RemoveObjectAtDepth(&root, level);
+  o = InsertObject(&root, (uint16_t)level);
+  if (!o) return nullptr;
+  o->timeline = timeline;
+  AddTimeline(timeline, o, timeline);
+  return o;
+}
+
+SPlacedObject* SStage::ObjectOf(const STimeline* timeline) const {
+  STimelineLink* l = FindTimeline(timeline);
+  return l ? l->object : nullptr;
+}
+
+void SStage::HandleTag(STimeline* timeline, int code) {
+  STimelineLink* link = FindTimeline(timeline);
+  if (!link || !link->object) return;
+  SBitReader& r = timeline->reader;
+  STimeline* dict = link->dictionary ? link->dictionary : timeline;
+  SPlaceRecord rec;
+  InitPlaceRecord(&rec);
+  rec.fromTag = true;
+  switch (code) {
+    case 4: {  // PlaceObject
+      uint16_t id = r.GetWord();
+      rec.depth = r.GetWord();
+      rec.character = dict->FindCharacter(id);
+      ReadMatrix(r, &rec.matrix);
+      rec.flags = kPlaceCharacter | kPlaceMatrix;
+      if (r.Left() > 0 && !r.Overrun()) {
+        ReadCxform(r, false, &rec.cxform);
+        rec.flags |= kPlaceCxform;
+      }
+      if (!rec.character || r.Overrun()) return;
+      PlaceObject(link->object, rec);
+      break;
+    }
+    case 26: {  // PlaceObject2
+      uint8_t flags = r.GetByte();
+      rec.depth = r.GetWord();
+      rec.flags = flags & 0x7E;
+      if (flags & 0x02) {
+        rec.character = dict->FindCharacter(r.GetWord());
+        if (!rec.character) return;
+      }
+      if (flags & 0x04) ReadMatrix(r, &rec.matrix);
+      if (flags & 0x08) ReadCxform(r, true, &rec.cxform);
+      if (flags & 0x10) rec.ratio = r.GetWord();
+      if (flags & 0x20) {
+        rec.name = r.ReadString();
+        if (!rec.name) rec.flags &= ~kPlaceName;
+      }
+      if (flags & 0x40) rec.clipDepth = r.GetWord();
+      if (flags & 0x01)
+        MoveObject(link->object, rec);
+      else if (rec.character)
+        PlaceObject(link->object, rec);
+      break;
+    }
+    case 5:  // RemoveObject: the character id is not used
+      r.GetWord();
+      RemoveObjectAtDepth(link->object, r.GetWord());
+      break;
+    case 28:
+      RemoveObjectAtDepth(link->object, r.GetWord());
+      break;
+    case 12:  // DoAction: queued for the interpreter
+      if (!timeline->seeking) QueueActions(timeline, timeline, r.Pos(), r.End());
+      break;
+    case 9:  // SetBackgroundColor, from a level's own frames
+      if (link->object->parent == &root) SetBackground(timeline->background, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace movie

@@ -1,0 +1,122 @@
+// Timeline of one movie stream: collects the file as it arrives, checks the
+// header, counts complete frames, runs the tag stream frame by frame and keeps
+// the character dictionary that the definition tags fill.
+#pragma once
+#include "MovieCtrl/swf/SBitReader.h"
+#include "MovieCtrl/swf/SCharDef.h"
+
+#include <cstdint>
+
+class CJpegDecoder;
+
+enum {
+    kTimelineOk = 0,
+    kTimelineBadHeader = -1,
+    kTimelineNoMemory = -2,
+};
+
+// ProcessTag results besides the error code.
+enum {
+    kTagDone = 0,
+    kTagIncomplete = 1,
+    kTagAtEnd = 2,
+};
+
+constexpr int kFramesAllLoaded = 16000;
+
+struct SSoundStreamHead {
+    uint8_t format;
+    uint16_t samplesPerBlock;
+    int16_t latencySeek;  // signed, as the stream format defines it
+};
+
+// Sound playback record (SOUNDINFO): sync flags, in and out points, loops and
+// at most 8 envelope points (extra points are consumed and dropped).
+struct SSoundInfo {
+    uint8_t flags;
+    uint32_t inPoint;
+    uint32_t outPoint;
+    uint16_t loops;
+    uint8_t envelopeCount;
+    struct {
+        uint32_t mark44;
+        uint16_t level0;
+        uint16_t level1;
+    } envelope[8];
+};
+void ReadSoundInfo(SBitReader& r, SSoundInfo* out);
+
+class STimeline {
+public:
+    STimeline();
+    ~STimeline();
+    STimeline(const STimeline&) = delete;
+    STimeline& operator=(const STimeline&) = delete;
+
+    void AppendMovieData(const uint8_t* data, uint32_t length);
+    int ProcessTag();
+    int RunToFrame(int frame);
+    // Frame number of a FrameLabel (case-insensitive), -1 when none.
+    int GotoLabel(const char* label);
+    // Asks the host to abort a pending stream (never while destroying), frees
+    // the dictionary and the script and resets the intake state.
+    void ClearScript();
+    void FreeScriptData();
+
+    SCharDef* CreateCharacter(uint16_t id);
+    SCharDef* FindCharacter(uint16_t id) const;
+    void FreeCharacter(uint16_t id);
+
+    // Host hook for aborting the pending stream; null for none.
+    void (*abortStream)(void* stream, void* context) = nullptr;
+    void* abortContext = nullptr;
+    void* pendingStream = nullptr;
+
+    // Intake state.
+    uint8_t* script = nullptr;
+    uint32_t scriptLength = 0;
+    uint32_t capacity = 0;
+    int64_t totalLength = -1;
+    uint8_t headerBytes[8] = {};
+    int headerCount = 0;
+    bool headerParsed = false;
+    int error = 0;
+    uint32_t version = 0;
+    int32_t movieRect[4] = {0, 1440, 0, 1440};
+    int32_t frameRate = 0;      // 16.16 frames per second
+    int32_t frameInterval = 0;  // ms
+    int frameCount = 0;
+    int framesLoaded = -1;
+    uint32_t firstFrameStart = 0;
+    uint32_t scanPos = 0;
+
+    // Tag reading.
+    SBitReader reader;
+    uint32_t readPos = 0;
+    uint32_t tagStart = 0;
+    uint32_t tagEnd = 0x20000000;
+    int tagCode = -1;
+    bool atEnd = false;
+    bool seeking = false;
+    int currentFrame = -1;
+    uint32_t frameLabel = kNoData;  // offset of the current frame's label
+    uint32_t background = 0;        // packed: red low byte, then green, blue, alpha
+    bool hasBackground = false;
+    SSoundStreamHead streamHead = {};
+    CJpegDecoder* jpegTables = nullptr;
+    // The display side (the stage) receives the placement, action and background tags; the
+    // reader then stands at the tag body, bounded by the tag end.
+    void (*displayTag)(STimeline* timeline, int code, void* context) = nullptr;
+    void* displayContext = nullptr;
+
+    static constexpr int kBuckets = 128;
+    SCharDef* dictionary[kBuckets] = {};
+
+private:
+    bool EnsureCapacity(uint32_t need);
+    bool ParseHeader();
+    void CountFrames();
+    void DefineCharacter(int code);
+    void AttachData(int code);
+    bool m_destroying = false;
+};
