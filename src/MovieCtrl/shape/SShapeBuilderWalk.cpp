@@ -45,7 +45,7 @@ void BuildText(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& c
       font = f && f->kind == kCharFont && Usable(f) ? f : nullptr;
     }
     if (flags & 4) {
-      uint32_t rgba = ReadRgba(r, ch->tagCode == 33);
+      uint32_t rgba = ReadRgba(r, ch->tagCode == kTagDefineText2);
       if (!clip) {
         SObjectColor* oc = NewObjectColor(stage, o, colorIndex++);
         if (oc) {
@@ -101,7 +101,7 @@ void BuildObjectEdges(SPlacedObject* o, const SMatrix& matrix, const SColorTrans
   switch (ch->kind) {
     case kCharShape:
       if (!ParserInit(&p, o->stage, o, ch, ch->data, matrix, cxform)) return;
-      p.hasAlpha = ch->tagCode == 32;
+      p.hasAlpha = ch->tagCode == kTagDefineShape3;
       p.clipColor = ClipColorFor(o);
       BuildShape(&p, true);
       break;

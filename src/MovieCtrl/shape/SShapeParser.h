@@ -5,6 +5,7 @@
 
 #include "MovieCtrl/swf/SBitReader.h"
 #include "MovieCtrl/swf/SCharDef.h"
+#include "MovieCtrl/swf/SRecordReader.h"
 #include "MovieCtrl/geom/SColorTransform.h"
 #include "MovieCtrl/geom/SCurve.h"
 #include "MovieCtrl/geom/SMatrix.h"
@@ -18,12 +19,6 @@ class SStage;
 // Edges and colour entries the stage holds at most; definitions beyond draw incompletely.
 const uint32_t kEdgeBudget = 1u << 20;
 const uint32_t kColorBudget = 1u << 16;
-
-// MATRIX and CXFORM records.
-void ReadMatrix(SBitReader& r, SMatrix* out);
-void ReadCxform(SBitReader& r, bool withAlpha, SColorTransform* out);
-// An RGB or RGBA colour as a word with red in the low byte (alpha 255 for RGB).
-uint32_t ReadRgba(SBitReader& r, bool withAlpha);
 
 struct SShapeParser {
   SBitReader r;

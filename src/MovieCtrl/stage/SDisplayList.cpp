@@ -321,7 +321,7 @@ STimeline* SStage::ReloadSprite(SPlacedObject* sprite, int flag) {
   if (!ch) return nullptr;
   ch->id = kLoadedCharId;
   ch->kind = kCharSprite;
-  ch->tagCode = 39;
+  ch->tagCode = kTagDefineSprite;
   ch->timeline = sprite->character ? sprite->character->timeline : nullptr;
   ch->buttonSound = ch->buttonCxform = ch->fontInfo = kNoData;
   ch->unlinked = true;  // in no dictionary: freed with its last object

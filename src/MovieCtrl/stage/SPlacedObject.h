@@ -11,6 +11,7 @@
 #include "MovieCtrl/raster/SRasterColor.h"
 #include "MovieCtrl/raster/SRasterEdge.h"
 #include "MovieCtrl/geom/SRect.h"
+#include "MovieCtrl/swf/STagListener.h"
 
 class STimeline;
 
@@ -26,18 +27,6 @@ const uint16_t kCloneCharId = 65533;
 const uint16_t kLoadedCharId = 65532;
 // Sprites and buttons may nest this deep (the stage root's children are at level 1).
 const int kMaxNesting = 32;
-
-// Placement record flags.
-enum {
-  kPlaceMove = 0x01,
-  kPlaceCharacter = 0x02,
-  kPlaceMatrix = 0x04,
-  kPlaceCxform = 0x08,
-  kPlaceRatio = 0x10,
-  kPlaceName = 0x20,
-  kPlaceClipDepth = 0x40,
-  kPlaceLoadedCopy = 0x80,
-};
 
 // What PlaceObject, PlaceObject2, clones and button records hand to the display list.
 struct SPlaceRecord {

@@ -16,12 +16,6 @@ void InitPlaceRecord(SPlaceRecord* rec) {
   CxformClear(&rec->cxform);
 }
 
-namespace {
-void StageTagHook(STimeline* timeline, int code, void* context) {
-  static_cast<SStage*>(context)->HandleTag(timeline, code);
-}
-}  // namespace
-
 SStage::SStage() {
   MatrixIdentity(&viewMatrix);
   CxformClear(&viewCxform);
@@ -192,8 +186,7 @@ void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* 
   STimelineLink** tail = &timelines;
   while (*tail) tail = &(*tail)->next;
   *tail = l;
-  timeline->displayTag = StageTagHook;
-  timeline->displayContext = this;
+  timeline->listener = this;
 }
 
 void SStage::RemoveTimeline(STimeline* timeline) {
@@ -202,10 +195,7 @@ void SStage::RemoveTimeline(STimeline* timeline) {
     STimelineLink* l = *link;
     *link = l->next;
     std::free(l);
-    if (timeline->displayContext == this) {
-      timeline->displayTag = nullptr;
-      timeline->displayContext = nullptr;
-    }
+    if (timeline->listener == this) timeline->listener = nullptr;
     PurgeActions(timeline);
     return;
   }
@@ -228,67 +218,46 @@ SPlacedObject* SStage::ObjectOf(const STimeline* timeline) const {
   return l ? l->object : nullptr;
 }
 
-void SStage::HandleTag(STimeline* timeline, int code) {
+void SStage::PlaceTag(STimeline* timeline, const SPlaceTag& tag) {
   STimelineLink* link = FindTimeline(timeline);
   if (!link || !link->object) return;
-  SBitReader& r = timeline->reader;
   STimeline* dict = link->dictionary ? link->dictionary : timeline;
   SPlaceRecord rec;
   InitPlaceRecord(&rec);
   rec.fromTag = true;
-  switch (code) {
-    case 4: {  // PlaceObject
-      uint16_t id = r.GetWord();
-      rec.depth = r.GetWord();
-      rec.character = dict->FindCharacter(id);
-      ReadMatrix(r, &rec.matrix);
-      rec.flags = kPlaceCharacter | kPlaceMatrix;
-      if (r.Left() > 0 && !r.Overrun()) {
-        ReadCxform(r, false, &rec.cxform);
-        rec.flags |= kPlaceCxform;
-      }
-      if (!rec.character || r.Overrun()) return;
-      PlaceObject(link->object, rec);
-      break;
-    }
-    case 26: {  // PlaceObject2
-      uint8_t flags = r.GetByte();
-      rec.depth = r.GetWord();
-      rec.flags = flags & 0x7E;
-      if (flags & 0x02) {
-        rec.character = dict->FindCharacter(r.GetWord());
-        if (!rec.character) return;
-      }
-      if (flags & 0x04) ReadMatrix(r, &rec.matrix);
-      if (flags & 0x08) ReadCxform(r, true, &rec.cxform);
-      if (flags & 0x10) rec.ratio = r.GetWord();
-      if (flags & 0x20) {
-        rec.name = r.ReadString();
-        if (!rec.name) rec.flags &= ~kPlaceName;
-      }
-      if (flags & 0x40) rec.clipDepth = r.GetWord();
-      if (flags & 0x01)
-        MoveObject(link->object, rec);
-      else if (rec.character)
-        PlaceObject(link->object, rec);
-      break;
-    }
-    case 5:  // RemoveObject: the character id is not used
-      r.GetWord();
-      RemoveObjectAtDepth(link->object, r.GetWord());
-      break;
-    case 28:
-      RemoveObjectAtDepth(link->object, r.GetWord());
-      break;
-    case 12:  // DoAction: queued for the interpreter
-      if (!timeline->seeking) QueueActions(timeline, timeline, r.Pos(), r.End());
-      break;
-    case 9:  // SetBackgroundColor, from a level's own frames
-      if (link->object->parent == &root) SetBackground(timeline->background, 1);
-      break;
-    default:
-      break;
+  rec.flags = tag.flags;
+  rec.depth = tag.depth;
+  if (tag.flags & kPlaceCharacter) {
+    rec.character = dict->FindCharacter(tag.characterId);
+    if (!rec.character) return;
   }
+  rec.matrix = tag.matrix;
+  rec.cxform = tag.cxform;
+  rec.ratio = tag.ratio;
+  rec.name = tag.name;
+  rec.clipDepth = tag.clipDepth;
+  if (tag.move)
+    MoveObject(link->object, rec);
+  else if (rec.character)
+    PlaceObject(link->object, rec);
+}
+
+void SStage::RemoveTag(STimeline* timeline, uint16_t depth) {
+  STimelineLink* link = FindTimeline(timeline);
+  if (!link || !link->object) return;
+  RemoveObjectAtDepth(link->object, depth);
+}
+
+void SStage::ActionTag(STimeline* timeline, uint32_t start, uint32_t end) {
+  STimelineLink* link = FindTimeline(timeline);
+  if (!link || !link->object) return;
+  if (!timeline->seeking) QueueActions(timeline, timeline, start, end);
+}
+
+void SStage::BackgroundTag(STimeline* timeline, uint32_t color) {
+  STimelineLink* link = FindTimeline(timeline);
+  if (!link || !link->object) return;
+  if (link->object->parent == &root) SetBackground(color, 1);
 }
 
 }  // namespace movie

@@ -102,7 +102,7 @@ struct STimelineLink {
   STimelineLink* next;
 };
 
-class SStage {
+class SStage final : public STagListener {
  public:
   SStage();
   ~SStage();
@@ -126,8 +126,11 @@ class SStage {
   SPlacedObject* PlaceLevelRoot(STimeline* timeline, int level);
   // The object a linked timeline's frames fill, or null.
   SPlacedObject* ObjectOf(const STimeline* timeline) const;
-  // Runs one placement tag of a timeline (the reader stands at the tag body).
-  void HandleTag(STimeline* timeline, int code);
+  // What a linked timeline's frames say: placements, removals, action lists, the background.
+  void PlaceTag(STimeline* timeline, const SPlaceTag& tag) override;
+  void RemoveTag(STimeline* timeline, uint16_t depth) override;
+  void ActionTag(STimeline* timeline, uint32_t start, uint32_t end) override;
+  void BackgroundTag(STimeline* timeline, uint32_t color) override;
 
   // ---- Display list -------------------------------------------------------------------------
   SPlacedObject* PlaceObject(SPlacedObject* parent, const SPlaceRecord& rec);

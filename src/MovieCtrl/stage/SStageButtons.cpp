@@ -32,7 +32,7 @@ struct SButtonWalker {
     const STimeline* tl = ch ? ch->timeline : nullptr;
     if (!tl || !tl->script || ch->kind != kCharButton || ch->tagEnd > tl->scriptLength) return;
     r.Reset(tl->script, ch->data, ch->tagEnd);
-    two = ch->tagCode == 34;
+    two = ch->tagCode == kTagDefineButton2;
     if (two) r.GetWord();
     if (!two && ch->buttonCxform != kNoData && ch->buttonCxformEnd <= tl->scriptLength) {
       cx.Reset(tl->script, ch->buttonCxform, ch->buttonCxformEnd);
@@ -98,7 +98,7 @@ void SStage::ButtonActions(SPlacedObject* o, int transition) {
   if (!ch || !ch->timeline || !owner) return;
   SButtonWalker w(ch);
   if (!w.ok) return;
-  if (ch->tagCode == 34) {
+  if (ch->tagCode == kTagDefineButton2) {
     SBitReader r(ch->timeline->script, ch->data, ch->tagEnd);
     uint32_t offset = r.GetWord();
     if (!offset) return;

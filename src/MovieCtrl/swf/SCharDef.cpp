@@ -38,7 +38,7 @@ void DecodeLossless(SCharDef* ch, SBitReader& r)
     zs.avail_in = r.Left();
     if (inflateInit(&zs) != Z_OK)
         return;
-    bool withAlpha = ch->tagCode == 36;
+    bool withAlpha = ch->tagCode == kTagDefineBitsLossless2;
     int status = Z_OK;
     // Entries past the stated count stay zero: transparent black.
     uint32_t table[257] = {};
@@ -119,19 +119,19 @@ void BuildBitmapChar(SCharDef* ch)
     r.SetEnd(end);
     r.GetWord();
     switch (ch->tagCode) {
-    case 6:
+    case kTagDefineBits:
         if (tl->jpegTables && tl->jpegTables->Ready()) {
             tl->jpegTables->SetSource(tl->script, r.Pos(), end);
             tl->jpegTables->Decode(&ch->pixmap);
         }
         break;
-    case 21: {
+    case kTagDefineBitsJpeg2: {
         CJpegDecoder dec;
         if (dec.Setup(tl->script, r.Pos(), end))
             dec.Decode(&ch->pixmap);
         break;
     }
-    case 35: {
+    case kTagDefineBitsJpeg3: {
         uint32_t offset = r.GetDWord();
         if (r.Overrun())
             break;
@@ -143,8 +143,8 @@ void BuildBitmapChar(SCharDef* ch)
             ApplyJpegAlpha(ch->pixmap, tl->script + jpegEnd, end - jpegEnd);
         break;
     }
-    case 20:
-    case 36:
+    case kTagDefineBitsLossless:
+    case kTagDefineBitsLossless2:
         DecodeLossless(ch, r);
         break;
     default:

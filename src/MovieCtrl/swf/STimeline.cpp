@@ -1,44 +1,13 @@
 #include "MovieCtrl/swf/STimeline.h"
 
 #include "MovieCtrl/swf/CJpegDecoder.h"
+#include "MovieCtrl/swf/STagListener.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-enum {
-    kTagEnd = 0,
-    kTagShowFrame = 1,
-    kTagDefineShape = 2,
-    kTagFreeCharacter = 3,
-    kTagDefineBits = 6,
-    kTagDefineButton = 7,
-    kTagJpegTables = 8,
-    kTagSetBackgroundColor = 9,
-    kTagDefineFont = 10,
-    kTagDefineText = 11,
-    kTagDefineFontInfo = 13,
-    kTagDefineSound = 14,
-    kTagDefineButtonSound = 17,
-    kTagSoundStreamHead = 18,
-    kTagDefineBitsLossless = 20,
-    kTagDefineBitsJpeg2 = 21,
-    kTagDefineShape2 = 22,
-    kTagDefineButtonCxform = 23,
-    kTagDefineShape3 = 32,
-    kTagDefineText2 = 33,
-    kTagDefineButton2 = 34,
-    kTagDefineBitsJpeg3 = 35,
-    kTagDefineBitsLossless2 = 36,
-    kTagDefineEditText = 37,
-    kTagDefineSprite = 39,
-    kTagFrameLabel = 43,
-    kTagSoundStreamHead2 = 45,
-    kTagDefineMorphShape = 46,
-    kTagDefineFont2 = 48,
-};
-
 constexpr size_t kScriptPad = 16;
 
 // Rate used when the header states 0 frames per second.
@@ -462,8 +431,8 @@ int STimeline::ProcessTag()
         uint32_t red = reader.GetByte(), green = reader.GetByte(), blue = reader.GetByte();
         background = red | (green << 8) | (blue << 16) | 0xFF000000u;
         hasBackground = true;
-        if (displayTag)
-            displayTag(this, code, displayContext);
+        if (listener)
+            listener->BackgroundTag(this, background);
         break;
     }
     case kTagSoundStreamHead:
@@ -491,13 +460,35 @@ int STimeline::ProcessTag()
         DefineCharacter(code);
         break;
     default:
-        // Placement, actions and sound starts belong to the stage and the mixer.
-        if (displayTag)
-            displayTag(this, code, displayContext);
+        // Placement and actions belong to the display side.
+        if (listener)
+            TellListener(code, reader.Pos());
         break;
     }
     readPos = tagEnd;
     return error;
+}
+
+void STimeline::TellListener(int code, uint32_t body)
+{
+    switch (code) {
+    case kTagPlaceObject:
+    case kTagPlaceObject2: {
+        movie::SPlaceTag tag;
+        if (movie::ReadPlaceTag(script, body, tagEnd, code == kTagPlaceObject2, &tag))
+            listener->PlaceTag(this, tag);
+        break;
+    }
+    case kTagRemoveObject:
+    case kTagRemoveObject2:
+        listener->RemoveTag(this, movie::ReadRemoveTag(script, body, tagEnd, code == kTagRemoveObject));
+        break;
+    case kTagDoAction:
+        listener->ActionTag(this, body, tagEnd);
+        break;
+    default:
+        break;
+    }
 }
 
 int STimeline::RunToFrame(int frame)

@@ -4,10 +4,14 @@
 #pragma once
 #include "MovieCtrl/swf/SBitReader.h"
 #include "MovieCtrl/swf/SCharDef.h"
+#include "MovieCtrl/swf/STagCode.h"
 
 #include <cstdint>
 
 class CJpegDecoder;
+namespace movie {
+class STagListener;
+}
 
 enum {
     kTimelineOk = 0,
@@ -91,7 +95,6 @@ public:
     uint32_t scanPos = 0;
 
     // Tag reading.
-    SBitReader reader;
     uint32_t readPos = 0;
     uint32_t tagStart = 0;
     uint32_t tagEnd = 0x20000000;
@@ -104,19 +107,20 @@ public:
     bool hasBackground = false;
     SSoundStreamHead streamHead = {};
     CJpegDecoder* jpegTables = nullptr;
-    // The display side (the stage) receives the placement, action and background tags; the
-    // reader then stands at the tag body, bounded by the tag end.
-    void (*displayTag)(STimeline* timeline, int code, void* context) = nullptr;
-    void* displayContext = nullptr;
+    // The display side (the stage) receives the placement, action and background tags as
+    // typed records.
+    movie::STagListener* listener = nullptr;
 
     static constexpr int kBuckets = 128;
     SCharDef* dictionary[kBuckets] = {};
 
 private:
+    SBitReader reader;  // the tag being run; definitions keep their own offsets
     bool EnsureCapacity(uint32_t need);
     bool ParseHeader();
     void CountFrames();
     void DefineCharacter(int code);
     void AttachData(int code);
+    void TellListener(int code, uint32_t body);
     bool m_destroying = false;
 };
