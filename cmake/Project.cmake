@@ -61,6 +61,12 @@ endif()
 # Warnings for our own code (called after third-party directories are added).
 macro(project_warnings)
   add_compile_options(-Wall -Wextra -Werror)
+  # g++ 12 at -O2/-O3 reports false stringop-overflow and array-bounds warnings inside
+  # std::vector's own code; keep them visible but let them not fail an optimised build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=stringop-overflow -Wno-error=array-bounds)
+  endif()
 endmacro()
 
 # project_add_gtest(NAME SOURCES src... [LIBS lib...] [LABELS l...] [PROPERTIES k v ...])

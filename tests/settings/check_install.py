@@ -80,12 +80,29 @@ def write_version_file(folder, text, bom=True):
         f.write((b"\xff\xfe" if bom else b"") + text.encode("utf-16-le"))
 
 
+def pe_arch(path):
+    """win64 for an x86-64 executable, win32 for an i386 one."""
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    pe = struct.unpack_from("<I", head, 60)[0]
+    machine = struct.unpack_from("<H", head, pe + 4)[0]
+    return "win64" if machine == 0x8664 else "win32"
+
+
 class Wine:
-    def __init__(self, wine_run, state):
+    def __init__(self, wine_run, state, probe):
         self.wine_run, self.state = wine_run, os.path.abspath(state)
-        self.prefix = os.path.join(self.state, "win64")
-        self.env = dict(os.environ, WINEARCH="win64", WINEPREFIX=self.prefix,
-                        WINELOADER="/usr/lib/wine/wine64", WINESERVER="/usr/lib/wine/wineserver64",
+        # tools/wine-run keeps one prefix per architecture: the probe's own decides which.
+        self.arch = pe_arch(probe)
+        self.prefix = os.path.join(self.state, self.arch)
+        if self.arch == "win64":
+            self.loader, server = "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"
+        else:
+            self.loader, server = "/usr/lib/wine/wine", "/usr/lib/wine/wineserver32"
+            if not os.access(server, os.X_OK):
+                server = "/usr/lib/wine/wineserver"
+        self.env = dict(os.environ, WINEARCH=self.arch, WINEPREFIX=self.prefix,
+                        WINELOADER=self.loader, WINESERVER=server,
                         HOME=os.path.join(self.state, "home"), TMPDIR=os.path.join(self.state, "tmp"),
                         WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
@@ -97,7 +114,7 @@ class Wine:
         return r.returncode, r.stdout.decode("utf-8", "replace")
 
     def reg(self, *args):
-        r = subprocess.run(["/usr/lib/wine/wine64", "reg"] + list(args), env=self.env,
+        r = subprocess.run([self.loader, "reg"] + list(args), env=self.env,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         return r.returncode, r.stdout.decode("cp437", "replace")
 
@@ -229,7 +246,7 @@ def main():
     ap.add_argument("--probe", required=True)
     ap.add_argument("--work", required=True)
     a = ap.parse_args()
-    wine = Wine(a.wine_run, a.state)
+    wine = Wine(a.wine_run, a.state, a.probe)
     for sub in ("good", "bad"):
         d = os.path.join(os.path.abspath(a.work), sub)
         shutil.rmtree(d, ignore_errors=True)

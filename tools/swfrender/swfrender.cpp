@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
     }
   }
   if (!moviePath || !outDir || frames < 1) return Usage();
+  std::error_code made;
+  std::filesystem::create_directories(outDir, made);
+  if (made) {
+    std::fprintf(stderr, "swfrender: cannot create %s: %s\n", outDir, made.message().c_str());
+    return 1;
+  }
 
   std::ifstream in(moviePath, std::ios::binary);
   std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
