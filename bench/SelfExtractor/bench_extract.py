@@ -2,13 +2,21 @@
 """Extraction speed and peak memory: a 200 MB payload of about 2,000 files in 20 zip entries,
 extracted by vrzextract.exe under Wine, next to Info-ZIP's unzip extracting the same zips natively.
 
-    bench_extract.py EMULATOR... -- VRZEXTRACT_EXE [--mb 200] [--files 2000] [--entries 20]
+    bench_extract.py EMULATOR... -- VRZEXTRACT_EXE [--before OLD_EXE] [--runs 3]
+                     [--mb 200] [--files 2000] [--entries 20]
+
+The installer pauses 1 ms after each 64 KiB chunk it copies out of the archive; the time spent in
+those pauses is measured inside the process (vrzextract -times) and reported apart from the rest.
+The rest (whole process time less the pauses) is what is compared with unzip. With --before, an
+older build runs on the same payload in the same run, alternating with the new one. Each figure is
+the median of the runs.
 """
 import argparse
 import os
 import random
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -46,12 +54,50 @@ def timed(cmd, **kw):
     return elapsed, rss, p.stdout.decode("utf-8", "replace")
 
 
+def pe_build(path):
+    """"win32 build" or "win64 build", from the executable's PE machine field."""
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    pe = int.from_bytes(head[60:64], "little")
+    machine = int.from_bytes(head[pe + 4:pe + 6], "little")
+    return {0x14C: "win32 build", 0x8664: "win64 build"}.get(machine, f"machine {machine:#x}")
+
+
+def extract_once(emulator, exe, archive, dest):
+    """One whole vrzextract process; returns a dict of seconds (and the peak RSS in KiB)."""
+    shutil.rmtree(dest, ignore_errors=True)
+    wall, rss, out = timed(emulator + [exe, "-times", winpath(archive), winpath(dest)])
+    if out.split()[-1] != "1002":
+        sys.exit(f"{exe} failed:\n" + out[-2000:])
+    m = re.search(r"times copy ([\d.]+) pause ([\d.]+) pauses (\d+) unzip ([\d.]+)", out)
+    if not m:
+        sys.exit(f"{exe} does not report its times (-times):\n" + out[-2000:])
+    copy, pause, pauses, unzip = float(m.group(1)), float(m.group(2)), int(m.group(3)), float(m.group(4))
+    return {"wall": wall, "pause": pause, "pauses": pauses, "rest": wall - pause, "copy": copy,
+            "unzip": unzip, "other": wall - pause - copy - unzip, "rss": rss}
+
+
+def median_of(runs):
+    out = {k: statistics.median(r[k] for r in runs) for k in runs[0]}
+    out["pauses"] = int(out["pauses"])
+    return out
+
+
+def report(label, t, unzip_s, mb):
+    print(f"{label}: {t['wall']:.2f} s whole process, {mb / t['wall']:.1f} MB/s, peak RSS {t['rss'] / 1024:.1f} MiB")
+    print(f"    pauses {t['pause']:.2f} s ({t['pauses']} x 1 ms after each 64 KiB chunk), "
+          f"rest {t['rest']:.2f} s = copy {t['copy']:.2f} + unzip {t['unzip']:.2f} + start-up and table {t['other']:.2f}")
+    print(f"    rest / unzip {t['rest'] / unzip_s:.2f} (goal <= 1.5), whole / unzip {t['wall'] / unzip_s:.2f}")
+
+
 def main():
     args = sys.argv[1:]
     sep = args.index("--")
     emulator, rest = args[:sep], args[sep + 1:]
     ap = argparse.ArgumentParser()
     ap.add_argument("exe")
+    ap.add_argument("--before", help="an older vrzextract.exe to measure in the same run")
+    ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--mb", type=int, default=200)
     ap.add_argument("--files", type=int, default=2000)
     ap.add_argument("--entries", type=int, default=20)
@@ -79,24 +125,31 @@ def main():
         subprocess.run(emulator + [a.exe], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        stdin=subprocess.DEVNULL)
         dest = os.path.join(work, "wine-out")
-        wine_s, wine_rss, out = timed(emulator + [a.exe, winpath(archive), winpath(dest)])
-        if out.split()[-1] != "1002":
-            sys.exit("vrzextract failed:\n" + out[-2000:])
-
+        exes = [("before", a.before)] if a.before else []
+        exes.append(("after" if a.before else "this", a.exe))
+        runs = {key: [] for key, _ in exes}
+        unzip_runs = []
         native = os.path.join(work, "unzip-out")
-        os.makedirs(native)
-        t0 = time.perf_counter()
-        unzip_rss = 0
-        for zp in zips:
-            _, rss, _ = timed(["unzip", "-qo", zp, "-d", native])
-            unzip_rss = max(unzip_rss, rss)
-        unzip_s = time.perf_counter() - t0
+        for _ in range(a.runs):
+            for key, exe in exes:
+                runs[key].append(extract_once(emulator, exe, archive, dest))
+            shutil.rmtree(native, ignore_errors=True)
+            os.makedirs(native)
+            t0 = time.perf_counter()
+            unzip_rss = 0
+            for zp in zips:
+                _, rss, _ = timed(["unzip", "-qo", zp, "-d", native])
+                unzip_rss = max(unzip_rss, rss)
+            unzip_runs.append(time.perf_counter() - t0)
+        unzip_s = statistics.median(unzip_runs)
 
         mb = uncompressed / 1e6
-        print(f"payload: {mb:.1f} MB in {items} files, {a.entries} entries, archive {os.path.getsize(archive) / 1e6:.1f} MB")
-        print(f"vrzextract (win64 build, Wine): {wine_s:.2f} s, {mb / wine_s:.1f} MB/s, peak RSS {wine_rss / 1024:.1f} MiB")
-        print(f"unzip (native):                 {unzip_s:.2f} s, {mb / unzip_s:.1f} MB/s, peak RSS {unzip_rss / 1024:.1f} MiB")
-        print(f"ratio vrzextract/unzip time: {wine_s / unzip_s:.2f}")
+        print(f"payload: {mb:.1f} MB in {items} files, {a.entries} entries, archive {os.path.getsize(archive) / 1e6:.1f} MB; "
+              f"median of {a.runs} runs")
+        for key, exe in exes:
+            label = f"vrzextract{' ' + key if a.before else ''} ({pe_build(exe)}, Wine)"
+            report(label, median_of(runs[key]), unzip_s, mb)
+        print(f"unzip (native): {unzip_s:.2f} s, {mb / unzip_s:.1f} MB/s, peak RSS {unzip_rss / 1024:.1f} MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

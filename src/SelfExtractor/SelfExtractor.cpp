@@ -34,9 +34,16 @@ void SetExtractError(LPCTSTR format, ...)
     va_end(args);
 }
 
+LONGLONG Now()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
 }  // namespace
 
-CSelfExtractor::CSelfExtractor() : m_nFiles(0) {}
+CSelfExtractor::CSelfExtractor() : m_nFiles(0), m_times() {}
 
 CSelfExtractor::~CSelfExtractor() {}
 
@@ -177,6 +184,7 @@ int CSelfExtractor::ExtractArchive(CString archivePath, CString folder, ExtractP
                                    void* context)
 {
     AddBackslash(folder);
+    memset(&m_times, 0, sizeof(m_times));
     int result = ReadTOC(archivePath);
     if (result != EXTRACT_OK)
         return result;
@@ -217,6 +225,7 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
         return EXTRACT_CANNOT_CREATE_TEMP;
 
     // A copy that fails leaves no temporary file behind.
+    LONGLONG started = Now(), paused = 0;
     bool copied = _fseeki64(archive, entry.offset, SEEK_SET) == 0;
     unsigned char* chunk = copied ? static_cast<unsigned char*>(malloc(kCopyChunk)) : nullptr;
     copied = chunk != nullptr;
@@ -228,10 +237,16 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
             break;
         }
         remaining -= (long long)n;
+        LONGLONG pause = Now();
         Sleep(1);
+        paused += Now() - pause;
+        ++m_times.pauses;
     }
     free(chunk);
     temp.Close();
+    LONGLONG copiedAt = Now();
+    m_times.pause += paused;
+    m_times.copy += copiedAt - started - paused;
     if (!copied) {
         DeleteFileW(tempPath);
         return EXTRACT_READ_FAILED;
@@ -276,5 +291,6 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
     ZipClose(zip);
     if (FileExists(tempPath, TRUE))
         DeleteFileW(tempPath);
+    m_times.unzip += Now() - copiedAt;
     return EXTRACT_OK;
 }

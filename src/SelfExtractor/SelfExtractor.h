@@ -39,6 +39,17 @@ public:
 // Called after each entry, from the last to the first, also for an entry that failed.
 typedef void (*ExtractProgressProc)(CSEFileInfo* entry, void* context);
 
+// Where the time of the last extraction went, in performance-counter ticks: copying the entries
+// into their temporary files (pauses not counted), the pauses between copied chunks, and
+// unzipping the items (failed entries not counted).
+struct CExtractTimes
+{
+    LONGLONG copy;
+    LONGLONG pause;
+    LONGLONG unzip;
+    int pauses;
+};
+
 class CSelfExtractor
 {
 public:
@@ -59,6 +70,8 @@ public:
     int ExtractArchive(CString archivePath, CString folder, ExtractProgressProc progress, void* context);
     int ExtractEntry(FILE* archive, int index, CString folder);
 
+    const CExtractTimes& GetTimes() const { return m_times; }
+
     static CString GetThisFileName();
     static CString AddBackslash(CString& path);
     static BOOL FileExists(LPCTSTR path, BOOL resetAttributes);
@@ -68,4 +81,5 @@ private:
 
     CSEFileInfo m_entries[MAX_ENTRIES];
     int m_nFiles;
+    CExtractTimes m_times;
 };

@@ -1,7 +1,9 @@
-// vrzextract [-stop] ARCHIVE FOLDER
+// vrzextract [-stop] [-times] ARCHIVE FOLDER
 // Extracts an installer archive into FOLDER the way the installer does, with the real uninstall
 // log "Ravelstone.inf" in FOLDER. Message boxes are printed and answered from standard input;
-// -stop asks the stop question before the first entry. The last line printed is the result code.
+// -stop asks the stop question before the first entry; -times prints where the time went (the
+// copy into temporary files, the pauses after copied chunks, the unzipping). The last line
+// printed is the result code.
 #include "framework/Afx.h"
 #include "MessageTable.h"
 #include "SelfExtractor/InstallState.h"
@@ -50,13 +52,17 @@ int Finish(int result)
 int wmain(int argc, wchar_t** argv)
 {
     int arg = 1;
-    bool stop = false;
-    if (arg < argc && wcscmp(argv[arg], L"-stop") == 0) {
-        stop = true;
-        ++arg;
+    bool stop = false, times = false;
+    for (; arg < argc && argv[arg][0] == L'-'; ++arg) {
+        if (wcscmp(argv[arg], L"-stop") == 0)
+            stop = true;
+        else if (wcscmp(argv[arg], L"-times") == 0)
+            times = true;
+        else
+            break;
     }
     if (argc - arg != 2) {
-        PrintUtf8(L"usage: vrzextract [-stop] ARCHIVE FOLDER\n");
+        PrintUtf8(L"usage: vrzextract [-stop] [-times] ARCHIVE FOLDER\n");
         return 2;
     }
     CString archive = FullPath(argv[arg]);
@@ -84,6 +90,16 @@ int wmain(int argc, wchar_t** argv)
     fclose(g_fpUninstallLog);
     g_fpUninstallLog = nullptr;
 
+    if (times) {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        const CExtractTimes& t = extractor.GetTimes();
+        double f = (double)frequency.QuadPart;
+        CString line;
+        line.Format(L"times copy %.3f pause %.3f pauses %d unzip %.3f\n", t.copy / f, t.pause / f, t.pauses,
+                    t.unzip / f);
+        PrintUtf8(line);
+    }
     if (result != EXTRACT_OK && g_szExtractError[0]) {
         CString detail;
         detail.Format(L"detail %ls\n", g_szExtractError);
