@@ -135,6 +135,20 @@ class SPlayer {
   // The view matrix after the 1/4 scale of an anti-aliased stage: movie twips to pixels.
   void PixelViewMatrix(SMatrix* out);
 
+  // ---- Input --------------------------------------------------------------------------------
+  // Points in window pixels. Input before the movie has started is ignored.
+  void MouseAt(const SPoint& pt, bool down, bool redraw);
+  void HandleMouseMove(int32_t x, int32_t y, bool down);
+  void HandleMouseDown(int32_t x, int32_t y);
+  void HandleMouseUp(int32_t x, int32_t y);
+  void Pan(const SPoint& pt);
+  // Drags an object with the mouse; constraint (parent twips) may be null.
+  void StartDrag(SPlacedObject* object, bool lockCenter, const SRect* constraint);
+  void StopDrag();
+  void DragSprite(const SPoint& mouse);
+  void UpdateDropTarget();
+  void BlinkCaret();
+
   // ---- State --------------------------------------------------------------------------------
   STimeline level0;
   SStage* stage = nullptr;  // owned
@@ -164,6 +178,13 @@ class SPlayer {
   SPoint lastMousePoint = {0, 0};
   uint32_t startTime = 0;
   SRect blitRect;
+  SPlacedObject* draggedObject = nullptr;
+  SPoint dragPoint = {0, 0};  // pixels
+  bool dragLockCenter = false;
+  SRect dragConstraint = {kRectEmpty, kRectEmpty, kRectEmpty, kRectEmpty};
+  SPlacedObject* dropTarget = nullptr;  // the object under the dragged one, or null
+  SPlacedObject* focusedText = nullptr;
+  bool caretVisible = false;
   SLevel level0Entry;
   // Counters a host or test may read.
   uint32_t versionSets = 0;
@@ -172,6 +193,10 @@ class SPlayer {
  private:
   uint32_t MaskTimeNow();
   static void AbortStreamHook(void* stream, void* context);
+  static void ObjectRemovedHook(SStage* stage, SPlacedObject* object, void* context);
+  void WatchRemovals();
+  void DropTextFocus();
+  void DragMatrix(SMatrix* out);
   void LinkTimeline(STimeline* timeline);
   int32_t FrameInterval(const STimeline* timeline) const;
 };

@@ -1,0 +1,151 @@
+#include "MovieCtrl/win32/SNativeBits.h"
+
+#include <cstring>
+
+#include "framework/Debug.h"
+
+namespace {
+
+int g_depthOverride = 0;
+// The screen format is looked up again only when the depth changes.
+int g_cachedDepth = -1;
+SSurfaceFormat g_cachedFormat = {-1, 0};
+
+int ScreenDepthOfDC()
+{
+    HDC hScreen = ::GetDC(nullptr);
+    int depth = ::GetDeviceCaps(hScreen, BITSPIXEL) * ::GetDeviceCaps(hScreen, PLANES);
+    ::ReleaseDC(nullptr, hScreen);
+    return depth;
+}
+
+}  // namespace
+
+int GetScreenDepth()
+{
+    int depth = g_depthOverride ? g_depthOverride : ScreenDepthOfDC();
+    TRACE(L"Current screen depth=%d\n", depth);
+    return depth;
+}
+
+void SetScreenDepthOverride(int depth) { g_depthOverride = depth; }
+
+SSurfaceFormat SurfaceFormatForDepth(int screenDepth)
+{
+    if (screenDepth >= 1 && screenDepth <= 8)
+        return {movie::kPix8, 8};
+    switch (screenDepth)
+    {
+    case 16: return {movie::kPix555, 16};
+    case 24: return {movie::kPix24, 24};
+    case 32: return {movie::kPix32, 32};
+    }
+    AFX_DEBUG_BREAK();
+    return {-1, 0};
+}
+
+void GetSystemColorTable(movie::SColorTable* table)
+{
+    std::memset(table, 0, sizeof *table);
+    PALETTEENTRY entries[256] = {};
+    HDC hScreen = ::GetDC(nullptr);
+    UINT n = ::GetSystemPaletteEntries(hScreen, 0, 256, entries);
+    ::ReleaseDC(nullptr, hScreen);
+    if (n > 256) n = 256;
+    table->count = n;
+    for (UINT i = 0; i < n; i++)
+        table->colors[i] = 0xFF000000u | uint32_t(entries[i].peRed) << 16 | uint32_t(entries[i].peGreen) << 8 |
+                           entries[i].peBlue;
+}
+
+SNativeBits::SNativeBits() : m_hPalette(nullptr) { std::memset(&m_info, 0, sizeof m_info); }
+
+SNativeBits::~SNativeBits() { Free(); }
+
+void SNativeBits::Free()
+{
+    if (m_hPalette)
+        ::DeleteObject(m_hPalette);
+    m_hPalette = nullptr;
+}
+
+bool SNativeBits::Create(movie::CBitBuffer* bits, int w, int h)
+{
+    Free();
+    bits->FreeBits();
+    if (w < 1 || h < 1)
+    {
+        AFX_DEBUG_BREAK();
+        return false;
+    }
+    int depth = GetScreenDepth();
+    if (depth != g_cachedDepth)
+    {
+        g_cachedDepth = depth;
+        g_cachedFormat = SurfaceFormatForDepth(depth);
+    }
+    SSurfaceFormat f = g_cachedFormat;
+    if (f.format < 0)
+        return false;
+
+    movie::SColorTable table;
+    bool paletted = f.format <= movie::kPix8;
+    if (paletted)
+        GetSystemColorTable(&table);
+    if (!bits->CreateBits(uint32_t(w), uint32_t(h), f.format, paletted ? &table : nullptr, true))
+        return false;
+
+    // The header describes the bits exactly as the buffer made them.
+    BITMAPINFOHEADER& hdr = m_info.header;
+    std::memset(&m_info, 0, sizeof m_info);
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = LONG(bits->width);
+    hdr.biHeight = bits->bottomUp ? LONG(bits->height) : -LONG(bits->height);
+    hdr.biPlanes = 1;
+    hdr.biBitCount = WORD(movie::FormatBitsPerPixel(bits->format));
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = DWORD(bits->rowBytes) * bits->height;
+    if (paletted)
+    {
+        hdr.biClrUsed = hdr.biClrImportant = 256;
+        struct
+        {
+            WORD version, count;
+            PALETTEENTRY entries[256];
+        } logPalette = {0x300, 256, {}};
+        for (int i = 0; i < 256; i++)
+        {
+            uint32_t c = bits->colorInfo ? bits->colorInfo->table.colors[i] : 0;
+            RGBQUAD& q = m_info.colors[i];
+            q.rgbBlue = BYTE(c);
+            q.rgbGreen = BYTE(c >> 8);
+            q.rgbRed = BYTE(c >> 16);
+            PALETTEENTRY& e = logPalette.entries[i];
+            e.peRed = q.rgbRed;
+            e.peGreen = q.rgbGreen;
+            e.peBlue = q.rgbBlue;
+            e.peFlags = (i < 10 || i >= 246) ? 0 : PC_NOCOLLAPSE;
+        }
+        m_hPalette = ::CreatePalette(reinterpret_cast<LOGPALETTE*>(&logPalette));
+    }
+    TRACE(L"NativeBitmap created\n");
+    return bits->BitsValid();
+}
+
+void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
+{
+    if (!hDC || !bits.BitsValid() || w < 1 || h < 1)
+        return;
+    HPALETTE hOld = nullptr;
+    if (m_hPalette)
+    {
+        hOld = ::SelectPalette(hDC, m_hPalette, FALSE);
+        ::RealizePalette(hDC);
+    }
+    // A bottom-up bitmap counts source rows from its last row.
+    int ySrc = bits.bottomUp ? int(bits.height) - (sy + h) : sy;
+    ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, bits.bits,
+                        reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS);
+    if (m_hPalette)
+        ::SelectPalette(hDC, hOld, TRUE);
+}

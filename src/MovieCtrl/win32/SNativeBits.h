@@ -1,0 +1,48 @@
+#pragma once
+// The player's off-screen bits as the window sees them: the screen's pixel format, the bitmap
+// header and palette that describe the bits to GDI, and the copy of a rectangle to a window DC.
+#include <windows.h>
+
+#include "MovieCtrl/player/Player.h"
+
+// Bits per pixel of the screen (BITSPIXEL x PLANES); a test may pin it (0 lets the screen say).
+int GetScreenDepth();
+void SetScreenDepthOverride(int depth);
+
+// The format the bits are drawn in for a screen depth. Every depth below 8 draws 8-bit paletted
+// bits, and the bitmap handed to GDI is then described as 8 bits too: the bitmap's depth always
+// comes from the format, so the writer never runs past the rows GDI was told of.
+struct SSurfaceFormat
+{
+    int format;    // pixel format code of the bits (-1: none for this depth)
+    int bitDepth;  // bits per pixel of the bitmap
+};
+SSurfaceFormat SurfaceFormatForDepth(int screenDepth);
+
+// The screen's palette as a colour table (at most 256 entries, alpha 255).
+void GetSystemColorTable(movie::SColorTable* table);
+
+class SNativeBits
+{
+public:
+    SNativeBits();
+    ~SNativeBits();
+    SNativeBits(const SNativeBits&) = delete;
+    SNativeBits& operator=(const SNativeBits&) = delete;
+
+    // Makes the bits for a client area of w x h pixels in the screen's format; false without bits.
+    bool Create(movie::CBitBuffer* bits, int w, int h);
+    void Free();
+    // Copies w x h pixels from (sx, sy) of the bits to (x, y) of the DC, realizing the palette first.
+    void Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
+    HPALETTE Palette() const { return m_hPalette; }
+    const BITMAPINFOHEADER& Header() const { return m_info.header; }
+
+private:
+    struct Info
+    {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } m_info;
+    HPALETTE m_hPalette;
+};
