@@ -1,5 +1,6 @@
 #include "mp3/Mp3BitBuffer.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -36,6 +37,19 @@ unsigned Mp3BitBuffer::GetBits(unsigned n) {
   return v;
 }
 
+void Mp3BitBuffer::GetBytes(uint8_t* out, unsigned n) {
+  if (!data_ || (readPos_ & 7) || bufferedBits_ < n * 8 || n > size_) {
+    for (unsigned i = 0; i < n; ++i) out[i] = uint8_t(GetBits(8));
+    return;
+  }
+  const unsigned at = readPos_ >> 3, first = n < size_ - at ? n : size_ - at;
+  std::memcpy(out, data_ + at, first);
+  std::memcpy(out + first, data_, n - first);
+  readPos_ = (readPos_ + n * 8) & (sizeBits_ - 1);
+  bufferedBits_ -= n * 8;
+  consumed_ += n * 8;
+}
+
 void Mp3BitBuffer::Skip(int n) {
   if (n < 1 || !data_) return;
   readPos_ = (readPos_ + unsigned(n)) & (sizeBits_ - 1);
@@ -55,7 +69,9 @@ unsigned Mp3BitBuffer::Fill(const uint8_t* bytes, unsigned length) {
   if (!data_ || !bytes) return 0;
   unsigned n = FreeBytes();
   if (length < n) n = length;
-  for (unsigned i = 0; i < n; ++i) data_[(writePos_ + i) & (size_ - 1)] = bytes[i];
+  const unsigned first = n < size_ - writePos_ ? n : size_ - writePos_;
+  std::memcpy(data_ + writePos_, bytes, first);
+  std::memcpy(data_, bytes + first, n - first);
   writePos_ = (writePos_ + n) & (size_ - 1);
   bufferedBits_ += n * 8;
   return n;

@@ -15,6 +15,9 @@ class Mp3BitBuffer {
   bool Ok() const { return data_ != nullptr; }
   unsigned GetBits(unsigned n);  // n <= 16
   uint32_t Get32() { uint32_t hi = GetBits(16); return (hi << 16) | GetBits(16); }
+  // n bytes as GetBits(8) each would give them (copied whole when the read position is
+  // byte-aligned and that many bits are buffered).
+  void GetBytes(uint8_t* out, unsigned n);
   void Skip(int n);
   void Rewind(int n);
   unsigned FreeBytes() const { return (sizeBits_ - bufferedBits_) / 8; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mp3/Mp3Debug.h"
+#include "mp3/Mp3Simd.h"
 #include "mp3/Mp3Tables.h"
 
 namespace {
@@ -16,10 +17,16 @@ struct BitCursorImpl {
   const uint8_t* data;
   size_t pos;  // bits
   uint32_t Peek32() const {
+    uint64_t w;
+    std::memcpy(&w, data + (pos >> 3), 8);
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap64(w);
+#else
     const uint8_t* p = data + (pos >> 3);
-    uint64_t w = (uint64_t(p[0]) << 32) | (uint64_t(p[1]) << 24) | (uint64_t(p[2]) << 16) |
-                 (uint64_t(p[3]) << 8) | p[4];
-    return uint32_t(w >> (8 - (pos & 7)));
+    w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+#endif
+    return uint32_t((w << (pos & 7)) >> 32);
   }
   unsigned Get(unsigned n) {
     if (n == 0) return 0;
@@ -48,10 +55,13 @@ struct Tables {
   float cs[8], ca[8];
   float win[4][36];
   float winShort[12];
-  float cos18[18][18];  // DCT-IV of 18 points
+  alignas(16) float imdctEven[9][12];  // cos(pi j (2k+1) / 18), k < 9
+  alignas(16) float imdctOdd[9][12];   // cos(pi (2j+1) (2k+1) / 36), k < 9
+  float imdctOut[4][18];   // window x sign / (2 cos) for the output half, by block type
+  float imdctKeep[4][18];  // the same for the half kept as overlap
   float cos6[6][6];     // DCT-IV of 6 points
-  float dct32[31];      // Lee butterfly factors 1 / (2 cos), per stage
-  float synthWin[512];
+  alignas(16) float dct32[31][4];  // Lee butterfly factors 1 / (2 cos), per stage, in four lanes
+  alignas(16) float synthWin[512];
   Tables();
 };
 const int kGainBias = 64;
@@ -143,14 +153,28 @@ Tables::Tables() {
     win[2][i] = 0.0f;
   }
   for (int i = 0; i < 12; ++i) winShort[i] = float(std::sin(kPi / 12 * (i + 0.5)));
-  for (int n = 0; n < 18; ++n)
-    for (int k = 0; k < 18; ++k) cos18[n][k] = float(std::cos(kPi / 18 * (n + 0.5) * (k + 0.5)));
+  for (int j = 0; j < 9; ++j)
+    for (int k = 0; k < 12; ++k) {
+      imdctEven[j][k] = k < 9 ? float(std::cos(kPi * j * (2 * k + 1) / 18.0)) : 0.0f;
+      imdctOdd[j][k] = k < 9 ? float(std::cos(kPi * (2 * j + 1) * (2 * k + 1) / 36.0)) : 0.0f;
+    }
+  // The 36 outputs are z[9..17], -z[17..0], -z[0..8] of the DCT-IV z; z[k] = T[k] / (2 cos).
+  for (int type = 0; type < 4; ++type)
+    for (int i = 0; i < 18; ++i) {
+      const int outIndex = i < 9 ? 9 + i : 26 - i, keepIndex = i < 9 ? 8 - i : i - 9;
+      const double outSign = i < 9 ? 1.0 : -1.0;
+      const double fo = 0.5 / std::cos(kPi * (2 * outIndex + 1) / 72.0);
+      const double fk = 0.5 / std::cos(kPi * (2 * keepIndex + 1) / 72.0);
+      imdctOut[type][i] = float(outSign * win[type][i] * fo);
+      imdctKeep[type][i] = float(-win[type][18 + i] * fk);
+    }
   for (int n = 0; n < 6; ++n)
     for (int k = 0; k < 6; ++k) cos6[n][k] = float(std::cos(kPi / 6 * (n + 0.5) * (k + 0.5)));
   // Lee factors for N = 32, 16, 8, 4, 2 in that order.
   int at = 0;
   for (int N = 32; N >= 2; N /= 2)
-    for (int k = 0; k < N / 2; ++k) dct32[at++] = float(0.5 / std::cos(kPi * (2 * k + 1) / (2.0 * N)));
+    for (int k = 0; k < N / 2; ++k, ++at)
+      for (int lane = 0; lane < 4; ++lane) dct32[at][lane] = float(0.5 / std::cos(kPi * (2 * k + 1) / (2.0 * N)));
   // Synthesis window: the prototype low-pass filter in units of 2^-16, of which one half is
   // listed (it is symmetric about 256); every other block of 64 coefficients is negated.
   static const int kProto[257] = {
@@ -188,15 +212,15 @@ const Tables& T() {
   return tables;
 }
 
-// DCT-II of N points (N a power of two up to 32) by Lee's recursive split; `factors` holds
-// 1 / (2 cos) for N, then N/2, ...
+// DCT-II of N points (N a power of two up to 32) by Lee's recursive split, four transforms at
+// once; `factors` holds 1 / (2 cos) for N, then N/2, ...
 template <int N>
-inline void Dct(float* x, const float* factors) {
+inline void Dct(V4* x, const float (*factors)[4]) {
   constexpr int h = N / 2;
-  float a[h], b[h];
+  V4 a[h], b[h];
   for (int k = 0; k < h; ++k) {
     a[k] = x[k] + x[N - 1 - k];
-    b[k] = (x[k] - x[N - 1 - k]) * factors[k];
+    b[k] = (x[k] - x[N - 1 - k]) * V4Load(factors[k]);
   }
   Dct<h>(a, factors + h);
   Dct<h>(b, factors + h);
@@ -208,7 +232,7 @@ inline void Dct(float* x, const float* factors) {
   x[N - 1] = b[h - 1];
 }
 template <>
-inline void Dct<1>(float*, const float*) {}
+inline void Dct<1>(V4*, const float (*)[4]) {}
 
 }  // namespace
 
@@ -230,7 +254,7 @@ void Mp3LayerIII::Reset(bool full) {
   if (!full) return;
   std::memset(xr_, 0, sizeof xr_);
   std::memset(overlap_, 0, sizeof overlap_);
-  std::memset(hybrid_, 0, sizeof hybrid_);
+  std::memset(hyb_, 0, sizeof hyb_);
   std::memset(v_, 0, sizeof v_);
   vOffset_ = 0;
 }
@@ -437,13 +461,30 @@ void Mp3LayerIII::ReadHuffman(unsigned gr, unsigned ch, BitCursor& b, unsigned e
       }
       b.pos += (e >> 16) & 31;
       int x = int((e >> 8) & 15), y = int(e & 15);
-      if (x) {
-        if (lin && x == 15) x += int(b.Get(lin));
-        if (b.Get(1)) x = -x;
-      }
-      if (y) {
-        if (lin && y == 15) y += int(b.Get(lin));
-        if (b.Get(1)) y = -y;
+      if (x | y) {
+        // Escapes and signs: at most 2 x (13 + 1) bits, all in one look.
+        uint32_t w = b.Peek32();
+        unsigned used = 0;
+        if (x) {
+          if (lin && x == 15) {
+            x += int(w >> (32 - lin));
+            w <<= lin;
+            used += lin;
+          }
+          if (w & 0x80000000u) x = -x;
+          w <<= 1;
+          ++used;
+        }
+        if (y) {
+          if (lin && y == 15) {
+            y += int(w >> (32 - lin));
+            w <<= lin;
+            used += lin;
+          }
+          if (w & 0x80000000u) y = -y;
+          ++used;
+        }
+        b.pos += used;
       }
       is[i] = x;
       is[i + 1] = y;
@@ -463,9 +504,14 @@ void Mp3LayerIII::ReadHuffman(unsigned gr, unsigned ch, BitCursor& b, unsigned e
         code = 15 - b.Get(4);
       }
       int v[4];
+      uint32_t w = b.Peek32();
       for (int k = 0; k < 4; ++k) {
         v[k] = (code >> (3 - k)) & 1;
-        if (v[k] && b.Get(1)) v[k] = -1;
+        if (v[k]) {
+          if (w & 0x80000000u) v[k] = -1;
+          w <<= 1;
+          ++b.pos;
+        }
       }
       if (b.pos > end) break;  // the last quadruple ran past the granule: drop it
       is[i] = v[0];
@@ -661,28 +707,41 @@ void Mp3LayerIII::Hybrid(unsigned gr, unsigned ch) {
   const unsigned longSubbands = g.blockType == 2 ? (g.mixed ? (f_.sampleIndex == 8 ? 4u : 2u) : 0u) : 32u;
   float* ov = overlap_[ch];
   for (unsigned sb = 0; sb < 32; ++sb) {
-    float out[18];
+    float* out = hyb_[ch][sb];
     float* o = ov + sb * 18;
     if (sb >= active) {
       for (int i = 0; i < 18; ++i) out[i] = o[i], o[i] = 0.0f;
     } else if (sb < longSubbands) {
+      // 36-point IMDCT through an 18-point DCT-IV, split into two 9-point halves: with
+      // v[m] = X[m] + X[m-1], 2 cos(pi (2k+1) / 72) z[k] = E[k] + O[k] and z[17-k] = E[k] - O[k]
+      // for k < 9; the cosine factor is part of the window tables.
       const unsigned type = g.blockType == 2 ? 0 : g.blockType;  // the long part of a mixed block
       const float* X = xr + sb * 18;
-      float z[18] = {0};
-      for (int k = 0; k < 18; ++k) {
-        const float xk = X[k];
-        if (xk == 0.0f) continue;
-        const float* c = t.cos18[k];  // symmetric: row k is column k
-        for (int n = 0; n < 18; ++n) z[n] += xk * c[n];
+      float v[18];
+      v[0] = X[0];
+      for (int m = 1; m < 18; ++m) v[m] = X[m] + X[m - 1];
+      alignas(16) float E[12] = {0}, O[12] = {0};
+      for (int j = 0; j < 9; ++j) {
+        const float ve = v[2 * j], vo = v[2 * j + 1];
+        const float* ce = t.imdctEven[j];
+        const float* co = t.imdctOdd[j];
+        for (int k = 0; k < 12; ++k) {
+          E[k] += ve * ce[k];
+          O[k] += vo * co[k];
+        }
       }
-      float y[36];
-      for (int i = 0; i < 9; ++i) y[i] = z[i + 9];
-      for (int i = 9; i < 27; ++i) y[i] = -z[26 - i];
-      for (int i = 27; i < 36; ++i) y[i] = -z[i - 27];
-      const float* w = t.win[type];
-      for (int i = 0; i < 18; ++i) {
-        out[i] = y[i] * w[i] + o[i];
-        o[i] = y[i + 18] * w[i + 18];
+      float T[18];
+      for (int k = 0; k < 9; ++k) {
+        T[k] = E[k] + O[k];
+        T[17 - k] = E[k] - O[k];
+      }
+      const float* A = t.imdctOut[type];
+      const float* B = t.imdctKeep[type];
+      for (int i = 0; i < 9; ++i) {
+        out[i] = T[9 + i] * A[i] + o[i];
+        out[9 + i] = T[17 - i] * A[9 + i] + o[9 + i];
+        o[i] = T[8 - i] * B[i];
+        o[9 + i] = T[i] * B[9 + i];
       }
     } else {
       float y[36] = {0};
@@ -707,43 +766,67 @@ void Mp3LayerIII::Hybrid(unsigned gr, unsigned ch) {
     }
     if (sb & 1)
       for (int i = 1; i < 18; i += 2) out[i] = -out[i];
-    for (int i = 0; i < 18; ++i) hybrid_[ch][i][sb] = out[i];
   }
 }
 
 void Mp3LayerIII::Synthesis(int16_t* out, unsigned nch) {
   const Tables& t = T();
-  const float* D = t.synthWin;
-  for (unsigned slot = 0; slot < 18; ++slot) {
-    vOffset_ = (vOffset_ - 64) & 1023;
-    const unsigned o = vOffset_;
-    for (unsigned ch = 0; ch < nch; ++ch) {
-      float x[32];
-      std::memcpy(x, hybrid_[ch][slot], sizeof x);
-      Dct<32>(x, t.dct32);
-      // The ring is kept twice over so that the window never wraps.
-      float* V = v_[ch];
-      float* V0 = V + o;
-      float* V1 = V + ((o + 1024) & 2047);
-      for (int i = 0; i < 16; ++i) V0[i] = V1[i] = x[16 + i];
-      V0[16] = V1[16] = 0.0f;
-      for (int i = 17; i < 48; ++i) V0[i] = V1[i] = -x[48 - i];
-      V0[48] = V1[48] = -x[0];
-      for (int i = 49; i < 64; ++i) V0[i] = V1[i] = -x[i - 48];
-      float sum[32] = {0};
-      for (int i = 0; i < 8; ++i) {
-        const float* va = V0 + i * 128;
-        const float* vb = V0 + i * 128 + 96;
-        const float* da = D + i * 64;
-        const float* db = D + i * 64 + 32;
-        for (int j = 0; j < 32; ++j) sum[j] += va[j] * da[j] + vb[j] * db[j];
+  const unsigned jobs = 18 * nch;
+  const unsigned start = vOffset_;
+  alignas(16) int16_t pcm[2][32];
+  for (unsigned group = 0; group * 4 < jobs; ++group) {
+    // Inputs of four jobs in lanes: four time slots of one channel, or two of both.
+    V4 x[32];
+    if (nch == 1) {
+      for (int k = 0; k < 32; ++k) x[k] = V4Load(hyb_[0][k] + 4 * group);
+    } else {
+      const unsigned at = 4 * (group >> 1);
+      if (group & 1)
+        for (int k = 0; k < 32; ++k) x[k] = V4UnpackHi(V4Load(hyb_[0][k] + at), V4Load(hyb_[1][k] + at));
+      else
+        for (int k = 0; k < 32; ++k) x[k] = V4UnpackLo(V4Load(hyb_[0][k] + at), V4Load(hyb_[1][k] + at));
+    }
+    Dct<32>(x, t.dct32);
+    // Lanes back to jobs: c[lane] holds one job's 32 coefficients.
+    alignas(16) float c[4][32];
+    for (int k = 0; k < 32; k += 4) {
+      V4 a = x[k], b = x[k + 1], d = x[k + 2], e = x[k + 3];
+      V4Transpose(a, b, d, e);
+      V4Store(c[0] + k, a);
+      V4Store(c[1] + k, b);
+      V4Store(c[2] + k, d);
+      V4Store(c[3] + k, e);
+    }
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      const unsigned job = group * 4 + lane;
+      if (job >= jobs) break;
+      const unsigned slot = job / nch, ch = job % nch;
+      const unsigned o = (start - 64 * (slot + 1)) & 1023;
+      // One 64-value block of the history: c[16..31], 0, -c[31..1], -c[0], -c[1..15].
+      float* V = v_[ch] + o;
+      const float* cj = c[lane];
+      for (int k = 0; k < 4; ++k) V4Store(V + 4 * k, V4Load(cj + 16 + 4 * k));
+      for (int k = 0; k < 8; ++k) V4StoreU(V + 17 + 4 * k, V4Neg(V4Rev(V4Load(cj + 28 - 4 * k))));
+      V[16] = 0.0f;
+      for (int k = 0; k < 4; ++k) V4Store(V + 48 + 4 * k, V4Neg(V4Load(cj + 4 * k)));
+      // Windowing: of the 16 blocks from the newest on, the even ones give their first half,
+      // the odd ones their second half.
+      V4 sum[8];
+      for (int k = 0; k < 8; ++k) sum[k] = V4Zero();
+      const float* D = t.synthWin;
+      for (unsigned m = 0; m < 16; ++m) {
+        const float* B = v_[ch] + ((o + 64 * m) & 1023) + (m & 1 ? 32 : 0);
+        const float* W = D + 32 * m;
+        for (int k = 0; k < 8; ++k) sum[k] = sum[k] + V4Load(B + 4 * k) * V4Load(W + 4 * k);
       }
-      int16_t* dst = out + slot * 32 * nch + ch;
-      alignas(16) int16_t pcm[32];
-      Mp3ToSamples32(sum, pcm);
-      for (int j = 0; j < 32; ++j) dst[j * nch] = pcm[j];
+      V4ToSamples(sum, pcm[ch], 8);
+      if (ch + 1 < nch) continue;
+      int16_t* dst = out + slot * 32 * nch;
+      if (nch == 2) V4Interleave32(pcm[0], pcm[1], dst);
+      else std::memcpy(dst, pcm[0], sizeof pcm[0]);
     }
   }
+  vOffset_ = (start - 64 * 18) & 1023;
 }
 
 Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
@@ -769,7 +852,7 @@ Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
   uint16_t crcValue = 0;
   if (f_.crc) crcValue = uint16_t(in_.GetBits(16));
   uint8_t side[40] = {0};
-  for (unsigned i = 0; i < f_.sideBytes; ++i) side[i] = uint8_t(in_.GetBits(8));
+  in_.GetBytes(side, f_.sideBytes);
 
   std::memset(gi_, 0, sizeof gi_);
   bool crcFailed = false;
@@ -793,9 +876,9 @@ Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
     std::memmove(res_, res_ + dropped, resLen_ - dropped);
     resLen_ -= dropped;
   }
-  unsigned appended = 0;
-  for (; appended < unsigned(frameBytes) && resLen_ < kReservoir; ++appended)
-    res_[resLen_++] = uint8_t(in_.GetBits(8));
+  const unsigned appended = unsigned(frameBytes) < kReservoir - resLen_ ? unsigned(frameBytes) : kReservoir - resLen_;
+  in_.GetBytes(res_ + resLen_, appended);
+  resLen_ += appended;
   std::memset(res_ + resLen_, 0, kReservoirStore - resLen_);
   Mp3Ssc result = MP3SSC_SUCCESS;
   bool haveData = !crcFailed;

@@ -54,7 +54,8 @@ class Mp3LayerIII {
 
   alignas(16) float xr_[2][576];
   alignas(16) float overlap_[2][576];
-  alignas(16) float hybrid_[2][18][32];
-  alignas(16) float v_[2][2048];
+  // Hybrid output: 18 time samples per subband and channel (rows padded to 20 floats).
+  alignas(16) float hyb_[2][32][20];
+  alignas(16) float v_[2][1024];
   unsigned vOffset_ = 0;
 };

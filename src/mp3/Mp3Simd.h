@@ -1,0 +1,99 @@
+#pragma once
+// Four floats processed together: SSE2 where the compiler targets it (x86-64, and the 32-bit
+// Windows build with -msse2), plain arrays elsewhere. The decoder's transforms are written once
+// against this type. Loads and stores of `V4Load`/`V4Store` need 16-byte alignment.
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+struct V4 {
+  __m128 v;
+};
+inline V4 V4Load(const float* p) { return {_mm_load_ps(p)}; }
+inline V4 V4LoadU(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void V4Store(float* p, V4 a) { _mm_store_ps(p, a.v); }
+inline void V4StoreU(float* p, V4 a) { _mm_storeu_ps(p, a.v); }
+inline V4 V4Splat(float x) { return {_mm_set1_ps(x)}; }
+inline V4 V4Zero() { return {_mm_setzero_ps()}; }
+inline V4 operator+(V4 a, V4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline V4 operator-(V4 a, V4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline V4 operator*(V4 a, V4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline V4 V4Neg(V4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
+// Lanes in reverse order.
+inline V4 V4Rev(V4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
+// Rows a..d become columns.
+inline void V4Transpose(V4& a, V4& b, V4& c, V4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+// a0 b0 a1 b1 and a2 b2 a3 b3.
+inline V4 V4UnpackLo(V4 a, V4 b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
+inline V4 V4UnpackHi(V4 a, V4 b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
+
+// 32 synthesis sums to 16-bit samples: clipped to -32767..32767, rounded half away from zero.
+inline void V4ToSamples(const V4* s, int16_t* out, unsigned n4) {
+  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  for (unsigned j = 0; j < n4; j += 2) {
+    __m128 a = _mm_min_ps(_mm_max_ps(s[j].v, lo), hi);
+    __m128 b = _mm_min_ps(_mm_max_ps(s[j + 1].v, lo), hi);
+    a = _mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half));
+    b = _mm_add_ps(b, _mm_or_ps(_mm_and_ps(b, sign), half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j),
+                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+  }
+}
+// Two channels of 32 samples each interleaved left, right.
+inline void V4Interleave32(const int16_t* l, const int16_t* r, int16_t* out) {
+  for (int j = 0; j < 32; j += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + j));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j), _mm_unpacklo_epi16(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j + 8), _mm_unpackhi_epi16(a, b));
+  }
+}
+
+#else
+
+struct V4 {
+  float v[4];
+};
+inline V4 V4Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline V4 V4LoadU(const float* p) { return V4Load(p); }
+inline void V4Store(float* p, V4 a) {
+  for (int i = 0; i < 4; ++i) p[i] = a.v[i];
+}
+inline void V4StoreU(float* p, V4 a) { V4Store(p, a); }
+inline V4 V4Splat(float x) { return {{x, x, x, x}}; }
+inline V4 V4Zero() { return V4Splat(0.0f); }
+inline V4 operator+(V4 a, V4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline V4 operator-(V4 a, V4 b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}}; }
+inline V4 operator*(V4 a, V4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline V4 V4Neg(V4 a) { return {{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}}; }
+inline V4 V4Rev(V4 a) { return {{a.v[3], a.v[2], a.v[1], a.v[0]}}; }
+inline void V4Transpose(V4& a, V4& b, V4& c, V4& d) {
+  V4* r[4] = {&a, &b, &c, &d};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      const float t = r[i]->v[j];
+      r[i]->v[j] = r[j]->v[i];
+      r[j]->v[i] = t;
+    }
+}
+inline V4 V4UnpackLo(V4 a, V4 b) { return {{a.v[0], b.v[0], a.v[1], b.v[1]}}; }
+inline V4 V4UnpackHi(V4 a, V4 b) { return {{a.v[2], b.v[2], a.v[3], b.v[3]}}; }
+inline void V4ToSamples(const V4* s, int16_t* out, unsigned n4) {
+  for (unsigned j = 0; j < n4; ++j)
+    for (int k = 0; k < 4; ++k) {
+      float v = s[j].v[k];
+      v = v > -32767.0f ? v : -32767.0f;
+      v = v < 32767.0f ? v : 32767.0f;
+      out[4 * j + k] = int16_t(int(v < 0 ? v - 0.5f : v + 0.5f));
+    }
+}
+inline void V4Interleave32(const int16_t* l, const int16_t* r, int16_t* out) {
+  for (int j = 0; j < 32; ++j) {
+    out[2 * j] = l[j];
+    out[2 * j + 1] = r[j];
+  }
+}
+
+#endif
