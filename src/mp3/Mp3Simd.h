@@ -1,18 +1,20 @@
 #pragma once
 // Four floats processed together: SSE2 where the compiler targets it (x86-64, and the 32-bit
 // Windows build with -msse2), plain arrays elsewhere. The decoder's transforms are written once
-// against this type. Loads and stores of `V4Load`/`V4Store` need 16-byte alignment.
+// against this type. Loads and stores never assume alignment: 32-bit Windows guarantees only
+// 4-byte stack and 8-byte heap alignment, and unaligned access to aligned data costs nothing.
+// MP3_PORTABLE selects the plain path on any target (the tests build the decoder both ways).
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(MP3_PORTABLE)
 #include <emmintrin.h>
 
 struct V4 {
   __m128 v;
 };
-inline V4 V4Load(const float* p) { return {_mm_load_ps(p)}; }
+inline V4 V4Load(const float* p) { return {_mm_loadu_ps(p)}; }
 inline V4 V4LoadU(const float* p) { return {_mm_loadu_ps(p)}; }
-inline void V4Store(float* p, V4 a) { _mm_store_ps(p, a.v); }
+inline void V4Store(float* p, V4 a) { _mm_storeu_ps(p, a.v); }
 inline void V4StoreU(float* p, V4 a) { _mm_storeu_ps(p, a.v); }
 inline V4 V4Splat(float x) { return {_mm_set1_ps(x)}; }
 inline V4 V4Zero() { return {_mm_setzero_ps()}; }

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "mp3/Mp3Simd.h"
 
 const Mp3BandTable kMp3Bands[9] = {
     // MPEG-1 44100
@@ -109,18 +107,7 @@ float CubeRoot(float x) {
 }
 
 void Mp3ToSamples32(const float* sum, int16_t* pcm) {
-#if defined(__SSE2__)
-  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  for (int j = 0; j < 32; j += 8) {
-    __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j), lo), hi);
-    __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum + j + 4), lo), hi);
-    a = _mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half));
-    b = _mm_add_ps(b, _mm_or_ps(_mm_and_ps(b, sign), half));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + j),
-                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
-  }
-#else
-  for (int j = 0; j < 32; ++j) pcm[j] = Mp3ToSample(sum[j]);
-#endif
+  V4 v[8];
+  for (int k = 0; k < 8; ++k) v[k] = V4LoadU(sum + 4 * k);
+  V4ToSamples(v, pcm, 8);
 }

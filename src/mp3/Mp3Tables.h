@@ -43,5 +43,5 @@ inline int16_t Mp3ToSample(float v) {
   return int16_t(int(v + std::copysign(0.5f, v)));
 }
 
-// 32 sums at once, with the same result as Mp3ToSample on each (vector code where available).
+// 32 sums at once, with the same result as Mp3ToSample on each: the synthesis's own conversion.
 void Mp3ToSamples32(const float* sums, int16_t* samples);

@@ -442,9 +442,16 @@ TEST_P(Mp3Reference, MatchesReferenceDecoder) {
 
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Mp3Reference, ::testing::ValuesIn(kCases),
+// Built twice: against the decoder's vector path and, with MP3REF_PORTABLE, its plain path.
+#ifdef MP3REF_PORTABLE
+#define MP3REF_FILES PortablePathFiles
+#else
+#define MP3REF_FILES Files
+#endif
+INSTANTIATE_TEST_SUITE_P(MP3REF_FILES, Mp3Reference, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+#ifndef MP3REF_PORTABLE
 // Both decoders start at the first sample of the first frame: the cross-correlation of the two
 // outputs of a sweep peaks at lag 0 (the sweep makes every other lag clearly worse).
 TEST(Mp3ReferenceAlignment, CrossCorrelationPeaksAtLagZero) {
@@ -476,5 +483,7 @@ TEST(Mp3ReferenceAlignment, CrossCorrelationPeaksAtLagZero) {
   }
   EXPECT_EQ(best, 0) << "our output is shifted against the reference by " << best << " samples";
 }
+
+#endif
 
 }  // namespace
