@@ -34,6 +34,16 @@ void SetExtractError(LPCTSTR format, ...)
     va_end(args);
 }
 
+// The detail of a zip layer failure: the entry, then the layer's own reason (which names the
+// item), or its result text when it gives none.
+void SetZipError(LPCTSTR entry, ZipResult result)
+{
+    wchar_t why[EXTRACT_ERROR_UNITS];
+    if (ZipFormatDetail(why, EXTRACT_ERROR_UNITS) == 0)
+        ZipFormatMessage(result, why, EXTRACT_ERROR_UNITS);
+    SetExtractError(L"%ls: %ls", entry, why);
+}
+
 LONGLONG Now()
 {
     LARGE_INTEGER t;
@@ -127,9 +137,9 @@ int CSelfExtractor::ReadTOC(CString archivePath)
             detail.Format(L"Entry too large [%ls]", (LPCTSTR)m_entries[i].name);
             return RefuseTOC(f, detail);
         }
-        if (!IsContainedName(m_entries[i].name)) {
+        if (const wchar_t* why = WhyNameIsRefused(m_entries[i].name)) {
             CString detail;
-            detail.Format(L"Invalid entry name [%ls]", (LPCTSTR)m_entries[i].name);
+            detail.Format(L"Invalid entry name [%ls]: %ls", (LPCTSTR)m_entries[i].name, why);
             return RefuseTOC(f, detail);
         }
     }
@@ -205,8 +215,7 @@ int CSelfExtractor::ExtractArchive(CString archivePath, CString folder, ExtractP
         if (progress)
             progress(&m_entries[i], context);
         if (result != EXTRACT_OK) {
-            // A broken entry ends the run, so that the caller rolls back.
-            SetExtractError(L"%ls", (LPCTSTR)m_entries[i].name);
+            // A broken entry ends the run, so that the caller rolls back; ExtractEntry has said why.
             fclose(archive);
             return result;
         }
@@ -221,8 +230,11 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
     CString tempPath = folder + entry.name + L"_pak";
 
     CFile temp;
-    if (!temp.Open(tempPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+    if (!temp.Open(tempPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        SetExtractError(L"%ls: the temporary file %ls_pak cannot be created", (LPCTSTR)entry.name,
+                        (LPCTSTR)entry.name);
         return EXTRACT_CANNOT_CREATE_TEMP;
+    }
 
     // A copy that fails leaves no temporary file behind.
     LONGLONG started = Now(), paused = 0;
@@ -249,12 +261,14 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
     m_times.copy += copiedAt - started - paused;
     if (!copied) {
         DeleteFileW(tempPath);
+        SetExtractError(L"%ls: the entry's bytes cannot be copied out of the archive", (LPCTSTR)entry.name);
         return EXTRACT_READ_FAILED;
     }
 
     _wchdir(folder);
     ZipHandle* zip = ZipOpenArchive(tempPath, nullptr);
     if (!zip) {
+        SetZipError(entry.name, g_lastUnzipResult);
         if (FileExists(tempPath, TRUE))
             DeleteFileW(tempPath);
         return EXTRACT_READ_FAILED;
@@ -273,6 +287,7 @@ int CSelfExtractor::ExtractEntry(FILE* archive, int index, CString folder)
         if (r == ZIP_OK)
             r = ZipExtractItem(zip, k, info.name);
         if (r != ZIP_OK) {
+            SetZipError(entry.name, r);
             ZipClose(zip);
             wchar_t text[255];
             ZipFormatMessage(r, text, 255);

@@ -1,6 +1,7 @@
 #include "SelfExtractor/ZipLayer.h"
 
 #include <minizip/unzip.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -37,11 +38,36 @@ struct ZipReader {
     wchar_t root[MAX_PATH];
 };
 
+// The reason behind the last failure of a reading call.
+wchar_t s_detail[512];
+
+void ClearDetail() { s_detail[0] = 0; }
+
+// Fails with the code and says why.
+ZipResult Refuse(ZipResult code, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    _vsnwprintf(s_detail, sizeof(s_detail) / sizeof(s_detail[0]) - 1, format, args);
+    va_end(args);
+    s_detail[sizeof(s_detail) / sizeof(s_detail[0]) - 1] = 0;
+    return code;
+}
+
 ZipResult Store(ZipResult r)
 {
     g_lastUnzipResult = r;
+    if (r == ZIP_OK)
+        ClearDetail();
     return r;
 }
+
+// Stored and deflated items are what this layer decodes.
+const unsigned kStored = 0, kDeflated = 8;
+const unsigned kFlagEncrypted = 0x0001, kFlagStrongEncryption = 0x0040, kFlagUtf8Name = 0x0800;
+// Where an item's name is kept before it is decoded: the longest name that may still come to
+// fewer than ZIP_NAME_UNITS units.
+const unsigned kRawNameBytes = 4 * ZIP_NAME_UNITS;
 
 // --- source operations, called by the unzip library -------------------------------------------
 
@@ -148,6 +174,84 @@ bool IsEmptyZip(ZipSource* s)
     SourceSeek(nullptr, s, 0, ZLIB_FILEFUNC_SEEK_SET);
     s->error = false;
     return empty;
+}
+
+ULONGLONG ReadU64(const unsigned char* p)
+{
+    ULONGLONG v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+unsigned ReadU32(const unsigned char* p) { return ReadU16(p) | ((unsigned)ReadU16(p + 2) << 16); }
+
+// The size of the central directory as the end records give it, found the way the unzip library
+// finds them: the last end-of-central-directory signature in the file's last 64 KiB and 22 bytes,
+// and the ZIP64 end record when a locator before it points at one.
+bool CentralDirectorySize(ZipSource* s, ULONGLONG* size)
+{
+    if (SourceSeek(nullptr, s, 0, ZLIB_FILEFUNC_SEEK_END) != 0)
+        return false;
+    long length = SourceTell(nullptr, s);
+    if (length < 22)
+        return false;
+    long tailLength = length < 0xFFFF + 22 ? length : 0xFFFF + 22;
+    unsigned char* tail = static_cast<unsigned char*>(malloc((size_t)tailLength));
+    bool found = false;
+    if (tail && SourceSeek(nullptr, s, (uLong)(length - tailLength), ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+        SourceRead(nullptr, s, tail, (uLong)tailLength) == (uLong)tailLength) {
+        for (long at = tailLength - 22; at >= 0 && !found; --at) {
+            if (memcmp(tail + at, "PK\5\6", 4) != 0)
+                continue;
+            found = true;
+            *size = ReadU32(tail + at + 12);
+            unsigned char locator[20], record[56];
+            long locatorAt = length - tailLength + at - 20;
+            if (locatorAt >= 0 && SourceSeek(nullptr, s, (uLong)locatorAt, ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+                SourceRead(nullptr, s, locator, 20) == 20 && memcmp(locator, "PK\6\7", 4) == 0) {
+                ULONGLONG recordAt = ReadU64(locator + 8);
+                if (recordAt < (ULONGLONG)length &&
+                    SourceSeek(nullptr, s, (uLong)recordAt, ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+                    SourceRead(nullptr, s, record, 56) == 56 && memcmp(record, "PK\6\6", 4) == 0)
+                    *size = ReadU64(record + 40);
+            }
+        }
+    }
+    free(tail);
+    s->error = false;
+    return found;
+}
+
+// The items that the end record counts must fill the central directory exactly: a count that
+// wrapped at 65,536 (or lies otherwise) would leave items out without a word.
+ZipResult CheckItemCount(unzFile archive, ZipSource* s, ULONGLONG count)
+{
+    ULONGLONG size = 0;
+    if (!CentralDirectorySize(s, &size))
+        return Refuse(ZIP_E_CORRUPT, L"no end of central directory record");
+    ULONGLONG extent = 0;
+    if (count > 0) {
+        if (unzGoToFirstFile(archive) != UNZ_OK)
+            return Refuse(ZIP_E_CORRUPT, L"the first central directory record is unreadable");
+        ZPOS64_T first = unzGetOffset64(archive);
+        for (ULONGLONG k = 1; k < count; ++k)
+            if (unzGoToNextFile(archive) != UNZ_OK)
+                return Refuse(ZIP_E_CORRUPT, L"central directory record %I64u of %I64u is unreadable", k, count);
+        ZPOS64_T last = unzGetOffset64(archive);
+        unz_file_info64 fi;
+        if (unzGetCurrentFileInfo64(archive, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Refuse(ZIP_E_CORRUPT, L"the last central directory record is unreadable");
+        extent = last - first + 46 + fi.size_filename + fi.size_file_extra + fi.size_file_comment;
+        unzGoToFirstFile(archive);
+    }
+    if (extent < size)
+        return Refuse(ZIP_E_CORRUPT, L"the central directory holds more items than the %I64u its end record counts",
+                      count);
+    if (extent > size)
+        return Refuse(ZIP_E_CORRUPT, L"the central directory holds fewer items than the %I64u its end record counts",
+                      count);
+    return ZIP_OK;
 }
 
 // --- helpers ---------------------------------------------------------------------------------
@@ -298,17 +402,32 @@ ZipResult ReadItemInfo(ZipReader* r, int index, ZipEntryInfo* out)
     if (!GoToItem(r, index))
         return ZIP_E_CORRUPT;
     unz_file_info fi;
-    char name[ZIP_NAME_UNITS];
+    char name[kRawNameBytes];
     if (unzGetCurrentFileInfo(r->archive, &fi, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return ZIP_E_CORRUPT;
+        return Refuse(ZIP_E_CORRUPT, L"item %d: unreadable central directory record", index);
     // A name that does not fit with its terminator is refused, not cut.
     if (fi.size_filename >= sizeof(name))
-        return ZIP_E_ARGS;
+        return Refuse(ZIP_E_ARGS, L"item %d: name of %lu bytes is too long", index, (unsigned long)fi.size_filename);
     name[fi.size_filename] = 0;
 
+    ZipEntryInfo info;
+    memset(&info, 0, sizeof(info));
+    info.index = index;
+    // Names flagged as UTF-8 are UTF-8; all others are in the original PC code page.
+    if (fi.size_filename > 0) {
+        bool utf8 = (fi.flag & kFlagUtf8Name) != 0;
+        if (MultiByteToWideChar(utf8 ? CP_UTF8 : 437, utf8 ? MB_ERR_INVALID_CHARS : 0, name, -1, info.name,
+                                ZIP_NAME_UNITS) == 0)
+            return Refuse(ZIP_E_ARGS, GetLastError() == ERROR_INSUFFICIENT_BUFFER ? L"item %d: name is too long"
+                                                                                   : L"item %d: name is not valid UTF-8",
+                          index);
+    }
     // The local header check also yields the local extra field.
     if (unzOpenCurrentFile2(r->archive, nullptr, nullptr, 1) != UNZ_OK)
-        return ZIP_E_CORRUPT;
+        return (fi.compression_method != kStored && fi.compression_method != kDeflated)
+                   ? Refuse(ZIP_E_CORRUPT, L"%ls: compression method %lu cannot be decoded", info.name,
+                            (unsigned long)fi.compression_method)
+                   : Refuse(ZIP_E_CORRUPT, L"%ls: bad local header", info.name);
     int extraLength = unzGetLocalExtrafield(r->archive, nullptr, 0);
     unsigned char* extra = nullptr;
     if (extraLength > 0) {
@@ -325,14 +444,6 @@ ZipResult ReadItemInfo(ZipReader* r, int index, ZipEntryInfo* out)
     }
     unzCloseCurrentFile(r->archive);
 
-    ZipEntryInfo info;
-    memset(&info, 0, sizeof(info));
-    info.index = index;
-    if (fi.size_filename > 0 &&
-        MultiByteToWideChar(CP_ACP, 0, name, -1, info.name, ZIP_NAME_UNITS) == 0) {
-        free(extra);
-        return ZIP_E_ARGS;
-    }
     info.attributes = AttributesOf(fi.version, fi.external_fa);
     info.compressedSize = (DWORD)fi.compressed_size;
     info.uncompressedSize = (DWORD)fi.uncompressed_size;
@@ -376,6 +487,23 @@ const FILETIME* Known(const FILETIME& t)
     return (t.dwLowDateTime || t.dwHighDateTime) ? &t : nullptr;
 }
 
+// Refuses an item, on the library's current position, whose data this layer cannot decode:
+// compression methods other than stored and deflated, and encryption without a password.
+ZipResult CheckDecodable(ZipReader* r, const wchar_t* name)
+{
+    unz_file_info fi;
+    if (unzGetCurrentFileInfo(r->archive, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return Refuse(ZIP_E_CORRUPT, L"%ls: unreadable central directory record", name);
+    if (fi.compression_method != kStored && fi.compression_method != kDeflated)
+        return Refuse(ZIP_E_CORRUPT, L"%ls: compression method %lu cannot be decoded", name,
+                      (unsigned long)fi.compression_method);
+    if (fi.flag & kFlagStrongEncryption)
+        return Refuse(ZIP_E_PASSWORD, L"%ls: strong encryption cannot be decoded", name);
+    if ((fi.flag & kFlagEncrypted) && !r->password)
+        return Refuse(ZIP_E_PASSWORD, L"%ls: encrypted, and no password was given", name);
+    return ZIP_OK;
+}
+
 // Inflates the open item into a file; ZIP_OK at the end of the data with a good checksum.
 ZipResult InflateTo(ZipReader* r, HANDLE out)
 {
@@ -399,16 +527,20 @@ ZipResult InflateTo(ZipReader* r, HANDLE out)
 ZipResult InflateItem(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
 {
     if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
-        return ZIP_E_CORRUPT;
+        return Refuse(ZIP_E_CORRUPT, L"%ls: bad local header", info.name);
     r->currentItem = info.index;
     ZipResult result = InflateTo(r, out);
     int closed = unzCloseCurrentFile(r->archive);
     r->currentItem = -1;
     // A checksum that does not match is a corrupt zip, not success.
     if (result == ZIP_OK && closed == UNZ_CRCERROR)
-        result = ZIP_E_CORRUPT;
+        result = Refuse(ZIP_E_CORRUPT, L"%ls: CRC does not match the data", info.name);
     else if (result == ZIP_OK && closed != UNZ_OK)
         result = ZIP_E_FLATE;
+    else if (result == ZIP_E_FLATE)
+        Refuse(result, L"%ls: the compressed data is damaged", info.name);
+    else if (result == ZIP_E_WRITE)
+        Refuse(result, L"%ls: the file cannot be written", info.name);
     if (result == ZIP_OK)
         SetFileTime(out, Known(info.creationTime), Known(info.accessTime), Known(info.modificationTime));
     return result;
@@ -416,18 +548,19 @@ ZipResult InflateItem(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
 
 ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_t* target)
 {
-    if (!IsContainedName(target))
-        return ZIP_E_ARGS;
-    if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (wcslen(r->root) + wcslen(target) >= MAX_PATH)
-            return ZIP_E_ARGS;
-        CreateFolders(r->root, target, wcslen(target));
-        return ZIP_OK;
-    }
-    wchar_t path[MAX_PATH];
+    if (const wchar_t* why = WhyNameIsRefused(target))
+        return Refuse(ZIP_E_ARGS, L"%ls: %ls", target, why);
     size_t rootLength = wcslen(r->root), targetLength = wcslen(target);
     if (rootLength + targetLength >= MAX_PATH)
-        return ZIP_E_ARGS;
+        return Refuse(ZIP_E_ARGS, L"%ls: path too long in %ls", target, r->root);
+    if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        CreateFolders(r->root, target, targetLength);
+        return ZIP_OK;
+    }
+    ZipResult decodable = CheckDecodable(r, target);
+    if (decodable != ZIP_OK)
+        return decodable;
+    wchar_t path[MAX_PATH];
     memcpy(path, r->root, rootLength * sizeof(wchar_t));
     memcpy(path + rootLength, target, (targetLength + 1) * sizeof(wchar_t));
 
@@ -441,16 +574,22 @@ ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_
     for (size_t i = 0; i < cut; ++i)
         if (folder[i] == L'/')
             folder[i] = L'\\';
+    // The folder goes through the ANSI code page only when it survives the trip unchanged (no
+    // default or best-fit characters); other folders are made one by one with their own names.
     char folderAnsi[MAX_PATH];
-    if (WideCharToMultiByte(CP_ACP, 0, folder, -1, folderAnsi, sizeof(folderAnsi), nullptr, nullptr) > 0)
+    BOOL lossy = FALSE;
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder, -1, folderAnsi, sizeof(folderAnsi), nullptr,
+                            &lossy) > 0 && !lossy)
         MakeSureDirectoryPathExists(folderAnsi);
+    else if (cut > rootLength)
+        CreateFolders(r->root, target, cut - rootLength - 1);
 
     DWORD attributes = info.attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
     HANDLE out = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
-        return ZIP_E_NOFILE;
+        return Refuse(ZIP_E_NOFILE, L"%ls: cannot be created (error %lu)", target, GetLastError());
     ZipResult result = InflateItem(r, info, out);
     CloseHandle(out);
     if (result != ZIP_OK) {
@@ -465,6 +604,9 @@ ZipResult ExtractToHandle(ZipReader* r, const ZipEntryInfo& info, HANDLE out)
 {
     if (info.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return ZIP_OK;
+    ZipResult decodable = CheckDecodable(r, info.name);
+    if (decodable != ZIP_OK)
+        return decodable;
     return InflateItem(r, info, out);
 }
 
@@ -476,6 +618,12 @@ ZipResult ExtractToMemory(ZipReader* r, int index, void* block, DWORD length)
             return ZIP_E_ARGS;
         if (!GoToItem(r, index))
             return ZIP_E_CORRUPT;
+        wchar_t item[16];
+        _snwprintf(item, 16, L"item %d", index);
+        item[15] = 0;
+        ZipResult decodable = CheckDecodable(r, item);
+        if (decodable != ZIP_OK)
+            return decodable;
         if (unzOpenCurrentFilePassword(r->archive, r->password) != UNZ_OK)
             return ZIP_E_CORRUPT;
         r->currentItem = index;
@@ -539,26 +687,9 @@ ZipHandle* MakeReadHandle(ZipReader* r)
 
 }  // namespace
 
-bool IsContainedName(const wchar_t* name)
-{
-    if (!name || IsSeparator(name[0]))
-        return false;
-    const wchar_t* part = name;
-    for (const wchar_t* p = name;; ++p) {
-        if (*p == L':')
-            return false;
-        if (*p == 0 || IsSeparator(*p)) {
-            if (p - part == 2 && part[0] == L'.' && part[1] == L'.')
-                return false;
-            if (*p == 0)
-                return true;
-            part = p + 1;
-        }
-    }
-}
-
 ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, const char* password)
 {
+    ClearDetail();
     ZipReader* r = static_cast<ZipReader*>(calloc(1, sizeof(ZipReader)));
     if (!r) {
         Store(ZIP_E_NOMEMORY);
@@ -654,11 +785,16 @@ ZipHandle* ZipOpenInternal(const void* source, DWORD length, int sourceKind, con
         Store(ZIP_E_NOFILE);
         return nullptr;
     }
-    unz_global_info global;
-    if (unzGetGlobalInfo(r->archive, &global) != UNZ_OK || global.number_entry > 0x7FFFFFFF) {
+    unz_global_info64 global;
+    ZipResult counted = ZIP_E_CORRUPT;
+    if (unzGetGlobalInfo64(r->archive, &global) == UNZ_OK)
+        counted = global.number_entry > 0x7FFFFFFF
+                      ? Refuse(ZIP_E_CORRUPT, L"%I64u items are too many", (ULONGLONG)global.number_entry)
+                      : CheckItemCount(r->archive, s, global.number_entry);
+    if (counted != ZIP_OK) {
         unzClose(r->archive);
         FreeReader(r);
-        Store(ZIP_E_CORRUPT);
+        Store(counted);
         return nullptr;
     }
     r->itemCount = (int)global.number_entry;
@@ -673,6 +809,7 @@ ZipHandle* ZipOpenArchive(const wchar_t* fileName, const char* password)
 
 ZipResult ZipGetItem(ZipHandle* handle, int index, ZipEntryInfo* info, wchar_t* nameCopy)
 {
+    ClearDetail();
     ZipResult err;
     ZipReader* r = ReaderOf(handle, &err);
     if (!r)
@@ -687,6 +824,7 @@ ZipResult ZipGetItem(ZipHandle* handle, int index, ZipEntryInfo* info, wchar_t* 
 
 ZipResult ZipExtractItemInternal(ZipHandle* handle, int index, void* target, DWORD length, int targetKind)
 {
+    ClearDetail();
     ZipResult err;
     ZipReader* r = ReaderOf(handle, &err);
     if (!r)
@@ -717,6 +855,7 @@ ZipResult ZipExtractItem(ZipHandle* handle, int index, const wchar_t* target)
 
 ZipResult ZipClose(ZipHandle* handle)
 {
+    ClearDetail();
     ZipResult err;
     ZipReader* r = ReaderOf(handle, &err);
     if (!r)
@@ -754,6 +893,17 @@ unsigned ZipFormatMessage(ZipResult code, wchar_t* buffer, unsigned units)
     if (buffer && units) {
         unsigned n = length + 1 <= units ? length : units - 1;
         memcpy(buffer, text, n * sizeof(wchar_t));
+        buffer[n] = 0;
+    }
+    return length;
+}
+
+unsigned ZipFormatDetail(wchar_t* buffer, unsigned units)
+{
+    unsigned length = (unsigned)wcslen(s_detail);
+    if (buffer && units) {
+        unsigned n = length + 1 <= units ? length : units - 1;
+        memcpy(buffer, s_detail, n * sizeof(wchar_t));
         buffer[n] = 0;
     }
     return length;

@@ -69,6 +69,12 @@ ZipResult ZipCloseWriter(ZipHandle* handle);
 // Returns the length of the full text in units; copies what fits when a buffer is given.
 unsigned ZipFormatMessage(ZipResult code, wchar_t* buffer, unsigned units);
 
-// True for a relative item or entry name that stays under its root: no leading separator, no
-// drive or stream colon, no ".." component.
+// The reason of the last failed reading call, naming the item where there is one ("" after a
+// success or when the result code says all). Returns the length of the full text in units.
+unsigned ZipFormatDetail(wchar_t* buffer, unsigned units);
+
+// Why a relative item or entry name cannot be written under its root (an absolute path, a drive
+// or stream colon, a ".." part, a device name such as NUL or COM1, a character no file name may
+// hold), or null when it can.
+const wchar_t* WhyNameIsRefused(const wchar_t* name);
 bool IsContainedName(const wchar_t* name);

@@ -139,9 +139,24 @@ TEST(ZipLayer, ContainedNames)
 {
     for (const wchar_t* ok : {L"a.txt", L"a/b/c", L"a\\b", L"..a/b..", L"a/./b", L""})
         EXPECT_TRUE(IsContainedName(ok)) << ok;
-    for (const wchar_t* bad : {L"../x", L"..\\x", L"a/..", L"a/../../x", L"/x", L"\\x", L"C:x", L"C:\\x",
-                               L"a:stream", L".."})
-        EXPECT_FALSE(IsContainedName(bad)) << bad;
+    struct { const wchar_t* name; const wchar_t* why; } bad[] = {
+        {L"../x", L"climbs out of the folder"}, {L"..\\x", L"climbs out of the folder"},
+        {L"a/..", L"climbs out of the folder"}, {L"a/../../x", L"climbs out of the folder"},
+        {L"..", L"climbs out of the folder"}, {L"a/.. /b", L"climbs out of the folder"},
+        {L"...", L"climbs out of the folder"}, {L"/x", L"absolute path"}, {L"\\x", L"absolute path"},
+        {L"C:x", L"drive or stream name"}, {L"C:\\x", L"drive or stream name"},
+        {L"a:stream", L"drive or stream name"}, {L"nul", L"device name"}, {L"NUL.txt", L"device name"},
+        {L"d/Com1.tar.gz", L"device name"}, {L"aux .x", L"device name"}, {L"lpt\u00b3", L"device name"},
+        {L"CONIN$", L"device name"}, {L"a\tb", L"character not allowed in file names"},
+        {L"a*", L"character not allowed in file names"}, {L"x<y>", L"character not allowed in file names"}};
+    for (const auto& c : bad) {
+        EXPECT_FALSE(IsContainedName(c.name)) << c.name;
+        const wchar_t* why = WhyNameIsRefused(c.name);
+        EXPECT_STREQ(why ? why : L"", c.why) << c.name;
+    }
+    // Names that only look like devices are files.
+    for (const wchar_t* ok : {L"nullify.txt", L"com10", L"com0.txt", L"console", L"a/lpt", L"auxiliary/x"})
+        EXPECT_TRUE(IsContainedName(ok)) << ok;
 }
 
 TEST(SelfExtractor, AddBackslash)

@@ -6,6 +6,7 @@ the same zips.
     test_vrzextract.py EMULATOR... -- VRZEXTRACT_EXE
 """
 import calendar
+import io
 import os
 import shutil
 import struct
@@ -245,6 +246,30 @@ class Extraction(Workspace):
         folder = winpath(self.dest) + "\\"
         self.assertEqual(self.log_units(), b"\xff\xfe" + (folder + "x\\y.txt\r\n" + folder + "\r\n").encode("utf-16-le"))
 
+    def test_names_decoded_as_python_reads_them(self):
+        """Flagged names are UTF-8, unflagged ones the original PC code page (437), as Python
+        reads them; folders that the ANSI code page cannot spell are made too."""
+        items = [("café.txt", b"utf8"), ("данные/файл.txt", b"cyr"), ("日本/テスト.bin", b"jp"),
+                 ("pc437X.txt", b"437")]
+        data = bytearray(open(make_zip(self.path("n.zip"), items), "rb").read())
+        # An unflagged name with byte 0x82 (e acute in code page 437) in both headers.
+        data = data.replace(b"pc437X.txt", b"pc437\x82.txt")
+        with open(self.path("n.zip"), "wb") as f:
+            f.write(data)
+        with zipfile.ZipFile(self.path("n.zip")) as z:
+            names = [i.filename for i in z.infolist()]
+            contents = {i.filename: z.read(i) for i in z.infolist()}
+        self.assertIn("pc437é.txt", names)
+        mkvrz.build(self.path("a.vrz"), [self.path("n.zip")])
+        code, lines = run(self.path("a.vrz"), self.dest)
+        self.assertEqual(code, 1002, lines)
+        for name in names:
+            with open(os.path.join(self.dest, name), "rb") as f:
+                self.assertEqual(f.read(), contents[name], name)
+        folder = winpath(self.dest) + "\\"
+        text = "".join(folder + n.replace("/", "\\") + "\r\n" for n in names) + folder + "\r\n"
+        self.assertEqual(self.log_units(), b"\xff\xfe" + text.encode("utf-16-le"))
+
     def test_invalid_dos_date_leaves_time_alone(self):
         i = zipfile.ZipInfo("bad.txt", (1980, 0, 0, 0, 0, 0))
         z = make_zip(self.path("a.zip"), [(i, b"b")])
@@ -285,7 +310,7 @@ class ResultCodes(Workspace):
         os.makedirs(os.path.join(self.dest, "e1.zip_pak"))
         code, lines = run(archive, self.dest)
         self.assertEqual(code, 1005)
-        self.assertIn("detail e1.zip", lines)
+        self.assertIn("detail e1.zip: the temporary file e1.zip_pak cannot be created", lines)
 
     def test_first_failing_entry_ends_the_run(self):
         zips = [make_zip(self.path("e0.zip"), [("f0.txt", b"0")]), self.path("e1.zip"),
@@ -297,7 +322,7 @@ class ResultCodes(Workspace):
         self.assertEqual(code, 1006)
         # Its callback still runs; entry 0 is never reached.
         self.assertEqual([l for l in lines if l.startswith("entry ")], ["entry e2.zip", "entry e1.zip"])
-        self.assertIn("detail e1.zip", lines)
+        self.assertIn("detail e1.zip: Zip file error : Couldn't create/open file", lines)
         self.assertTrue(os.path.exists(os.path.join(self.dest, "f2.txt")))
         self.assertFalse(os.path.exists(os.path.join(self.dest, "f0.txt")))
         self.assertFalse([n for n in os.listdir(self.dest) if n.endswith("_pak")])
@@ -403,6 +428,118 @@ class HostileArchives(Workspace):
                     self.assertShown(message, lines)
                 # The partly written item is gone, and so is the temporary file.
                 self.assertEqual(os.listdir(self.dest), ["Ravelstone.inf"])
+                shutil.rmtree(self.dest)
+
+    def refused_item(self, data, code, message, detail):
+        """A zip whose second item is refused: the first stays, nothing else is written, and the
+        detail names the entry, the item and the reason."""
+        with open(self.path("bad.zip"), "wb") as f:
+            f.write(data)
+        mkvrz.build(self.path("a.vrz"), [self.path("bad.zip")])
+        got, lines = run(self.path("a.vrz"), self.dest)
+        self.assertEqual(got, code, lines)
+        if message:
+            self.assertShown(message, lines)
+        self.assertIn("detail bad.zip: " + detail, lines)
+        self.assertEqual(self.outside() - {"a.vrz", "bad.zip", "h.zip"}, set())
+        return sorted(os.listdir(self.dest))
+
+    def test_undecodable_items(self):
+        """Python decodes bzip2 and LZMA; this installer cannot, and must say so instead of
+        writing the compressed bytes as the file."""
+        text = b"bytes that compress " * 500
+
+        def method(m):
+            return self.zip_bytes([("ok.txt", b"ok"), ("packed.bin", text)]) if m is None else None
+
+        def with_method(compression):
+            with zipfile.ZipFile(self.path("h.zip"), "w") as z:
+                z.writestr("ok.txt", b"ok")
+                z.writestr(zipfile.ZipInfo("packed.bin"), text, compress_type=compression)
+            return open(self.path("h.zip"), "rb").read()
+
+        def patched(field_offset, value):
+            """The second item stored, then one header field changed in both its headers."""
+            data = bytearray(with_method(zipfile.ZIP_STORED))
+            local = data.index(b"PK\3\4", 1)
+            central = data.index(b"PK\1\2", data.index(b"PK\1\2") + 1)
+            for at, off in ((local, field_offset), (central, field_offset + 2)):
+                old = struct.unpack_from("<H", data, at + off)[0]
+                struct.pack_into("<H", data, at + off, value(old))
+            return bytes(data)
+
+        corrupt = "Zip file error : Zipfile is corrupt or not a zipfile"
+        password = "Zip file error : Correct password required"
+        cases = [
+            ("bzip2", with_method(zipfile.ZIP_BZIP2), corrupt, "compression method 12 cannot be decoded"),
+            ("LZMA", with_method(zipfile.ZIP_LZMA), corrupt, "compression method 14 cannot be decoded"),
+            ("unknown method 99", patched(8, lambda old: 99), corrupt, "compression method 99 cannot be decoded"),
+            ("encrypted", patched(6, lambda old: old | 1), password, "encrypted, and no password was given"),
+            ("strong encryption", patched(6, lambda old: old | 0x41), password, "strong encryption cannot be decoded"),
+        ]
+        for what, data, message, reason in cases:
+            with self.subTest(what):
+                with zipfile.ZipFile(io.BytesIO(data)) as z:
+                    self.assertEqual(len(z.infolist()), 2)
+                left = self.refused_item(data, 1006, message, "packed.bin: " + reason)
+                self.assertEqual(left, ["Ravelstone.inf", "ok.txt"])
+                shutil.rmtree(self.dest)
+
+    def test_refused_item_names(self):
+        """Names that Windows would not write as root + name: devices (which swallow the data
+        while reporting success), parts it shortens to "..", characters no file name holds, and
+        invalid UTF-8."""
+        faulty = "Zip file error : Caller: faulty arguments"
+        cases = [(n, "device name") for n in
+                 ["nul.txt", "NUL", "com1", "COM1.log", "dir/aux.dat", "Lpt9.txt", "con .txt", "conout$", "com\u00b9.txt"]]
+        cases += [(n, "climbs out of the folder") for n in ["...", "a/.. /b.txt", "a/. ./b.txt"]]
+        cases += [(n, "character not allowed in file names") for n in ["a?.txt", "b*.txt", "c|d", "tab\there", 'q"'] ]
+        for name, reason in cases:
+            with self.subTest(name):
+                data = self.zip_bytes([("ok.txt", b"ok"), (name, b"swallowed")])
+                left = self.refused_item(data, 1006, faulty, f"{name}: {reason}")
+                self.assertEqual(left, ["Ravelstone.inf", "ok.txt"])
+                shutil.rmtree(self.dest)
+        # A flagged name that is not UTF-8.
+        data = bytearray(self.zip_bytes([("ok.txt", b"ok"), ("bad\u00e9.txt", b"x")]))
+        data = data.replace("bad\u00e9".encode(), b"bad\xff\xfe")
+        self.refused_item(bytes(data), 1006, faulty, "item 1: name is not valid UTF-8")
+
+    def test_device_entry_names(self):
+        z = self.zip_bytes([("a.txt", b"a")])
+        for bad in ["com1.zip", "NUL", "aux.pak"]:
+            with self.subTest(bad):
+                lines = self.check_refused(z + toc([(0, len(z), bad.encode("utf-16-le"), len(bad))]))
+                self.assertIn(f"detail Invalid entry name [{bad}]: device name", lines)
+
+    def test_item_counts_that_lie(self):
+        """The end record's count must match the central directory: a 16-bit count that wrapped
+        (65,537 items written without ZIP64 records count as 1) would extract one item and
+        report success. Python reads all the records; this installer refuses the zip."""
+        with zipfile.ZipFile(self.path("h.zip"), "w", zipfile.ZIP_STORED) as z:
+            for k in range(65537):
+                z.writestr(f"f{k}", b"")
+        data = bytearray(open(self.path("h.zip"), "rb").read())
+        end = data.rindex(b"PK\5\6")
+        zip64 = data.rindex(b"PK\6\6")
+        wrapped = data[:zip64] + data[end:]
+        end = wrapped.rindex(b"PK\5\6")
+        struct.pack_into("<HH", wrapped, end + 8, 65537 & 0xFFFF, 65537 & 0xFFFF)
+        with zipfile.ZipFile(io.BytesIO(bytes(wrapped))) as z:
+            self.assertEqual(len(z.infolist()), 65537)
+
+        three = bytearray(self.zip_bytes([("a", b"1"), ("b", b"2"), ("c", b"3")]))
+        def counted(n):
+            data = bytearray(three)
+            struct.pack_into("<HH", data, data.rindex(b"PK\5\6") + 8, n, n)
+            return bytes(data)
+        cases = [("wrapped at 65,536", bytes(wrapped), "the central directory holds more items than the 1 its end record counts"),
+                 ("count too low", counted(2), "the central directory holds more items than the 2 its end record counts"),
+                 ("count too high", counted(4), "central directory record 3 of 4 is unreadable")]
+        for what, data, reason in cases:
+            with self.subTest(what):
+                left = self.refused_item(data, 1006, None, reason)
+                self.assertEqual(left, ["Ravelstone.inf"])
                 shutil.rmtree(self.dest)
 
     def test_long_names(self):
