@@ -78,23 +78,32 @@ int main(int argc, char** argv) {
   options.highQuality = high;
   options.width = static_cast<uint32_t>(w);
   options.height = static_cast<uint32_t>(h);
-  std::vector<movie_test::RgbImage> images;
+  // Each frame is written as soon as it is drawn and then dropped: a long movie at a large size
+  // never holds more than one frame.
   std::string error;
+  int written = 0;
+  double writeMs = 0;
   auto start = std::chrono::steady_clock::now();
-  if (!movie_test::RenderMovie(movie, options, &images, &error)) {
+  bool rendered = movie_test::RenderMovie(
+      movie, options,
+      [&](int index, const movie_test::RgbImage& image, std::string* message) {
+        auto writeStart = std::chrono::steady_clock::now();
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%04d.png", index + 1);
+        if (!movie_test::WritePng(std::string(outDir) + name, image)) {
+          *message = std::string("cannot write ") + outDir + name;
+          return false;
+        }
+        ++written;
+        writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writeStart).count();
+        return true;
+      },
+      &error);
+  if (!rendered) {
     std::fprintf(stderr, "swfrender: %s: %s\n", moviePath, error.c_str());
     return 1;
   }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  int written = 0;
-  for (const movie_test::RgbImage& image : images) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame%04d.png", ++written);
-    if (!movie_test::WritePng(std::string(outDir) + name, image)) {
-      std::fprintf(stderr, "swfrender: cannot write %s%s\n", outDir, name);
-      return 1;
-    }
-  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - writeMs;
   std::printf("%d frames, %.3f ms per frame (%dx%d, %s quality)\n", written, ms / written, w, h,
               high ? "high" : "low");
   return 0;

@@ -162,60 +162,82 @@ void SRaster::StepEdge(SActiveEdge* a, int32_t row) {
   }
 }
 
-void SRaster::AddNewEdges(int32_t row) {
-  int32_t bucket = row - clip_.ymin;
-  if (!yIndex_ || bucket < 0 || bucket >= yCapacity_) return;
-  SActiveEdge* pos = active_;
-  for (SRasterEdge* e = yIndex_[bucket]; e; e = e->bucketNext) {
-    SActiveEdge* a = static_cast<SActiveEdge*>(ChunkAlloc(&edgePool_));
-    if (!a) return;
-    SetupActiveEdge(a, e, row);
-    if (!active_) {
-      a->next = a->prev = nullptr;
-      active_ = a;
-      pos = a;
-      continue;
-    }
-    while (pos->next && pos->x < a->x) pos = pos->next;
-    while (pos->prev && pos->x > a->x) pos = pos->prev;
-    if (pos->x > a->x) {  // before pos (pos is the head)
-      a->prev = pos->prev;
-      a->next = pos;
-      if (pos->prev) pos->prev->next = a;
-      else active_ = a;
-      pos->prev = a;
+namespace {
+
+// Stable merge of two lists ordered by x (linked by next only); on equal x the first list's
+// edge comes first.
+SActiveEdge* MergeByX(SActiveEdge* a, SActiveEdge* b) {
+  SActiveEdge head;
+  SActiveEdge* tail = &head;
+  while (a && b) {
+    if (b->x < a->x) {
+      tail->next = b;
+      b = b->next;
     } else {
-      a->next = pos->next;
-      a->prev = pos;
-      if (pos->next) pos->next->prev = a;
-      pos->next = a;
+      tail->next = a;
+      a = a->next;
     }
-    pos = a;
+    tail = tail->next;
+  }
+  tail->next = a ? a : b;
+  return head.next;
+}
+
+// Stable merge sort of a list linked by next: O(n log n) whatever the order, recursion depth
+// log2(n).
+SActiveEdge* SortByX(SActiveEdge* list) {
+  if (!list || !list->next) return list;
+  SActiveEdge* slow = list;
+  for (SActiveEdge* fast = list->next; fast && fast->next; fast = fast->next->next) slow = slow->next;
+  SActiveEdge* second = slow->next;
+  slow->next = nullptr;
+  return MergeByX(SortByX(list), SortByX(second));
+}
+
+void RelinkPrev(SActiveEdge* head) {
+  SActiveEdge* prev = nullptr;
+  for (SActiveEdge* a = head; a; a = a->next) {
+    a->prev = prev;
+    prev = a;
   }
 }
 
+}  // namespace
+
+// The row's new edges are sorted among themselves and merged into the (sorted) active list in
+// one pass: O(n + k log k) for n active and k new edges.
+void SRaster::AddNewEdges(int32_t row) {
+  int32_t bucket = row - clip_.ymin;
+  if (!yIndex_ || bucket < 0 || bucket >= yCapacity_ || !yIndex_[bucket]) return;
+  SActiveEdge* fresh = nullptr;
+  SActiveEdge** tail = &fresh;
+  for (SRasterEdge* e = yIndex_[bucket]; e; e = e->bucketNext) {
+    SActiveEdge* a = static_cast<SActiveEdge*>(ChunkAlloc(&edgePool_));
+    if (!a) break;
+    SetupActiveEdge(a, e, row);
+    a->next = nullptr;
+    *tail = a;
+    tail = &a->next;
+  }
+  if (!fresh) return;
+  SortActiveEdges();
+  active_ = MergeByX(active_, SortByX(fresh));
+  RelinkPrev(active_);
+}
+
+// Stepping to the next row keeps most of the list in order: one pass finds that out, and only a
+// list out of order (edges crossing) is sorted, in O(n log n).
 void SRaster::SortActiveEdges() {
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (SActiveEdge* a = active_; a && a->next; a = a->next) {
-      SActiveEdge* b = a->next;
-      if (b->x < a->x) {
-        // Swap a and b in the list.
-        SActiveEdge* p = a->prev;
-        SActiveEdge* n = b->next;
-        if (p) p->next = b;
-        else active_ = b;
-        b->prev = p;
-        b->next = a;
-        a->prev = b;
-        a->next = n;
-        if (n) n->prev = a;
-        changed = true;
-        a = b;
-      }
+  bool sorted = true;
+  for (SActiveEdge* a = active_; a && a->next; a = a->next) {
+    if (a->next->x < a->x) {
+      sorted = false;
+      break;
     }
   }
+  if (sorted) return;
+  active_ = SortByX(active_);
+  RelinkPrev(active_);
 }
 
 void SRaster::InsertVisible(SRasterColor* c) {

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/geom/STrace.h"
 #include "MovieCtrl/stage/SStage.h"
+#include "MovieCtrl/stage/SDepthIndex.h"
 #include "MovieCtrl/swf/STimeline.h"
 
 namespace movie {
@@ -51,16 +53,44 @@ bool LoadSpriteScript(STimeline* tl, const SCharDef* ch) {
 
 }  // namespace
 
+// A parent whose children take more steps than this to walk gets a depth index, so that
+// placing thousands of objects in one frame stays O(n log n).
+const int kIndexAfterSteps = 32;
+
+SPlacedObject** SStage::DepthLink(SPlacedObject* parent, int depth) const {
+  if (parent->depthIndex) return parent->depthIndex->Link(parent, depth);
+  SPlacedObject** link = &parent->firstChild;
+  int steps = 0;
+  while (*link && (*link)->depth < depth) {
+    link = &(*link)->next;
+    ++steps;
+  }
+  if (steps <= kIndexAfterSteps) return link;
+  SDepthIndex* index = new (std::nothrow) SDepthIndex;
+  bool complete = index != nullptr;
+  for (SPlacedObject* o = parent->firstChild; o && complete; o = o->next) complete = index->Add(o);
+  if (complete) {
+    parent->depthIndex = index;
+  } else {
+    Trace("depth index: out of memory, the display list is walked instead");
+    delete index;
+  }
+  return link;
+}
+
+void SStage::DropDepthIndex(SPlacedObject* parent) const {
+  delete parent->depthIndex;
+  parent->depthIndex = nullptr;
+}
+
 SPlacedObject* SStage::FindObject(SPlacedObject* parent, int depth) const {
   if (!parent) return nullptr;
-  for (SPlacedObject* o = parent->firstChild; o && o->depth <= depth; o = o->next)
-    if (o->depth == depth) return o;
-  return nullptr;
+  SPlacedObject* o = *DepthLink(parent, depth);
+  return o && o->depth == depth ? o : nullptr;
 }
 
 SPlacedObject* SStage::InsertObject(SPlacedObject* parent, uint16_t depth) {
-  SPlacedObject** link = &parent->firstChild;
-  while (*link && (*link)->depth < depth) link = &(*link)->next;
+  SPlacedObject** link = DepthLink(parent, depth);
   if (*link && (*link)->depth == depth) AssertStop("two objects at one depth");
   SPlacedObject* o = static_cast<SPlacedObject*>(ChunkAlloc(&objectPool));
   if (!o) return nullptr;
@@ -78,6 +108,10 @@ SPlacedObject* SStage::InsertObject(SPlacedObject* parent, uint16_t depth) {
   o->nesting = parent->nesting + 1;
   o->next = *link;
   *link = o;
+  if (parent->depthIndex && !parent->depthIndex->Add(o)) {
+    Trace("depth index: out of memory, the display list is walked instead");
+    DropDepthIndex(parent);
+  }
   needsUpdate = true;
   return o;
 }
@@ -178,16 +212,13 @@ SPlacedObject* SStage::MoveObject(SPlacedObject* parent, const SPlaceRecord& rec
 
 void SStage::RemoveObjectAtDepth(SPlacedObject* parent, int depth) {
   if (!parent) return;
-  for (SPlacedObject** link = &parent->firstChild; *link && (*link)->depth <= depth; link = &(*link)->next) {
-    if ((*link)->depth == depth) {
-      RemoveObject(link);
-      return;
-    }
-  }
+  SPlacedObject** link = DepthLink(parent, depth);
+  if (*link && (*link)->depth == depth) RemoveObject(link);
 }
 
 void SStage::FreeObjectState(SPlacedObject* o) {
   while (o->firstChild) RemoveObject(&o->firstChild);
+  DropDepthIndex(o);
   if (objectRemoved) objectRemoved(this, o, objectRemovedContext);
   FreeObjectEdges(o);
   if (tracker.object == o) {
@@ -212,6 +243,7 @@ void SStage::RemoveObject(SPlacedObject** link) {
   if (!o) return;
   if (o->hasBounds) AddDamage(o->bounds);
   *link = o->next;
+  if (o->parent && o->parent->depthIndex) o->parent->depthIndex->Remove(o);
   FreeObjectState(o);
   ChunkFree(&objectPool, o);
   needsUpdate = true;
@@ -227,12 +259,14 @@ void SStage::BeginRebuild(SPlacedObject* o) {
   rebuildObject = o;
   rebuildSaved = o->firstChild;
   o->firstChild = nullptr;
+  DropDepthIndex(o);  // the fresh list gets its own when it grows
 }
 
 void SStage::EndRebuild(SPlacedObject* o) {
   if (!o || o != rebuildObject) return;
   SPlacedObject* saved = rebuildSaved;
   SPlacedObject* fresh = o->firstChild;
+  DropDepthIndex(o);  // the merged list is indexed again when it is next searched
   SPlacedObject* result = nullptr;
   SPlacedObject** tail = &result;
   auto take = [&tail](SPlacedObject* x) {

@@ -18,6 +18,7 @@ class STimeline;
 namespace movie {
 
 class SStage;
+class SDepthIndex;
 struct SEditText;  // text fields: built by the edit-text code, null until then
 
 // Depths at and above this are clones made by scripts.
@@ -58,6 +59,7 @@ struct SPlacedObject {
   SPlacedObject* parent;
   SPlacedObject* next;        // next sibling (greater depth)
   SPlacedObject* firstChild;
+  SDepthIndex* depthIndex;    // owned, or null: made once a parent has many children
   SCharDef* character;        // holds a reference (CharAddRef)
   uint16_t depth;
   uint16_t ratio;

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/geom/STrace.h"
+#include "MovieCtrl/stage/SDepthIndex.h"
 #include "MovieCtrl/shape/SShapeParser.h"
 #include "MovieCtrl/swf/STimeline.h"
 
@@ -44,6 +47,7 @@ SStage::SStage() {
 
 SStage::~SStage() {
   while (root.firstChild) RemoveObject(&root.firstChild);
+  DropDepthIndex(&root);
   while (timelines) RemoveTimeline(timelines->timeline);
   ActionQueueFree(&actions);
   ChunkAllocFreeAll(&edgePool);
@@ -164,9 +168,8 @@ void SStage::ResetBackground() {
 // ---- Timelines ---------------------------------------------------------------------------------
 
 STimelineLink* SStage::FindTimeline(const STimeline* timeline) const {
-  for (STimelineLink* l = timelines; l; l = l->next)
-    if (l->timeline == timeline) return l;
-  return nullptr;
+  auto at = timelineIndex.find(timeline);
+  return at == timelineIndex.end() ? nullptr : at->second;
 }
 
 void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* dictionary) {
@@ -179,27 +182,38 @@ void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* 
   }
   STimelineLink* l = static_cast<STimelineLink*>(std::malloc(sizeof(STimelineLink)));
   if (!l) return;
+  try {
+    timelineIndex.emplace(timeline, l);
+  } catch (const std::bad_alloc&) {
+    Trace("stage: out of memory linking a timeline; its frames are not played");
+    std::free(l);
+    return;
+  }
   l->timeline = timeline;
   l->object = object;
   l->dictionary = dictionary ? dictionary : timeline;
   l->next = nullptr;
-  STimelineLink** tail = &timelines;
-  while (*tail) tail = &(*tail)->next;
-  *tail = l;
+  l->prev = lastTimeline;
+  if (lastTimeline) lastTimeline->next = l;
+  else timelines = l;
+  lastTimeline = l;
   timeline->listener = this;
 }
 
 void SStage::RemoveTimeline(STimeline* timeline) {
-  for (STimelineLink** link = &timelines; *link; link = &(*link)->next) {
-    if ((*link)->timeline != timeline) continue;
-    STimelineLink* l = *link;
-    *link = l->next;
-    std::free(l);
-    if (timeline->listener == this) timeline->listener = nullptr;
-    PurgeActions(timeline);
+  STimelineLink* l = FindTimeline(timeline);
+  if (!l) {
+    AssertStop("unlinking a timeline that is not linked");
     return;
   }
-  AssertStop("unlinking a timeline that is not linked");
+  timelineIndex.erase(timeline);
+  if (l->prev) l->prev->next = l->next;
+  else timelines = l->next;
+  if (l->next) l->next->prev = l->prev;
+  else lastTimeline = l->prev;
+  std::free(l);
+  if (timeline->listener == this) timeline->listener = nullptr;
+  PurgeActions(timeline);
 }
 
 SPlacedObject* SStage::PlaceLevelRoot(STimeline* timeline, int level) {

@@ -4,6 +4,7 @@
 // pending action lists. Frame tags change the tree through the display-list operations;
 // DrawStage repaints what changed through the rasterizer.
 #include <cstdint>
+#include <unordered_map>
 
 #include "MovieCtrl/raster/CBitBuffer.h"
 #include "MovieCtrl/geom/SChunkAlloc.h"
@@ -100,6 +101,7 @@ struct STimelineLink {
   SPlacedObject* object;
   STimeline* dictionary;
   STimelineLink* next;
+  STimelineLink* prev;
 };
 
 class SStage final : public STagListener {
@@ -193,7 +195,9 @@ class SStage final : public STagListener {
   SChunkAlloc objectPool;      // SPlacedObject, 32 a block
   SChunkAlloc colorPool;       // SObjectColor, 64 a block
   SActionQueue actions;
-  STimelineLink* timelines = nullptr;
+  STimelineLink* timelines = nullptr;      // in the order they were linked
+  STimelineLink* lastTimeline = nullptr;
+  std::unordered_map<const STimeline*, STimelineLink*> timelineIndex;
   SPlacedObject* rebuildObject = nullptr;
   SPlacedObject* rebuildSaved = nullptr;
   SButtonTracker tracker;
@@ -211,6 +215,9 @@ class SStage final : public STagListener {
  private:
   // A new object linked into the parent's children at the depth; null when the pool is empty.
   SPlacedObject* InsertObject(SPlacedObject* parent, uint16_t depth);
+  // The link in the parent's children where an object of the depth is or would go.
+  SPlacedObject** DepthLink(SPlacedObject* parent, int depth) const;
+  void DropDepthIndex(SPlacedObject* parent) const;
   void FreeObjectState(SPlacedObject* o);
   bool AncestorsHold(const SPlacedObject* parent, const SCharDef* ch) const;
   void StartSprite(SPlacedObject* o);

@@ -257,6 +257,44 @@ TEST(AntialiasCoverage, ThinSliversSelfIntersectionAndOffSurface) {
   }
 }
 
+// Many edges crossing one point (their order on each row reverses there) and a saw edge of
+// thousands of tiny steps (many new edges each row): the active list's merging and sorting must
+// keep the coverage exact.
+TEST(AntialiasCoverage, ManyCrossingAndTinyEdges) {
+  for (int rule : {kRuleToggle, kRuleWinding}) {
+    Case c(64, 64);
+    int black = c.r.AddSolid(0, 0, 0);
+    Outline o(&c.r);
+    const double kPi = 3.14159265358979323846;
+    for (int i = 0; i < 40; ++i) {  // thin strips through the centre, all directions
+      double a = i * kPi / 40, dx = std::cos(a) * 30, dy = std::sin(a) * 30;
+      double nx = -std::sin(a) * 0.25, ny = std::cos(a) * 0.25;
+      o.MoveTo(32 - dx - nx, 32 - dy - ny);
+      o.LineTo(32 + dx - nx, 32 + dy - ny);
+      o.LineTo(32 + dx + nx, 32 + dy + ny);
+      o.LineTo(32 - dx + nx, 32 - dy + ny);
+      o.Close();
+    }
+    c.r.EndObject(black, rule);
+    c.r.Paint();
+    ExpectCoverage(c.r, o, 64, 64, rule == kRuleWinding, "crossing strips");
+  }
+  Case c(64, 64);
+  int black = c.r.AddSolid(0, 0, 0);
+  Outline o(&c.r);
+  o.MoveTo(2, 2);
+  o.LineTo(62, 2);
+  for (int i = 0; i < 240; ++i) {  // a saw edge down the right side: 480 quarter-pixel steps
+    double y = 2 + i * 0.25;
+    o.LineTo(i % 2 ? 60 : 61.5, y + 0.25);
+  }
+  o.LineTo(2, 62);
+  o.Close();
+  c.r.EndObject(black, kRuleToggle);
+  c.r.Paint();
+  ExpectCoverage(c.r, o, 64, 64, false, "saw edge");
+}
+
 TEST(AntialiasRows, QuarterColumnAndWholeRows) {
   // A shape one quarter pixel wide over the whole pixel row: 4 of 16 samples.
   Case c(16, 4);

@@ -354,3 +354,72 @@ TEST(StageActions, FrameActionsAreQueuedWithTheirEndAndPurged) {
 }
 
 }  // namespace
+
+// Thousands of objects placed in scattered depth order, some removed, moved and placed again,
+// then a backward seek that rebuilds the list: the children stay sorted by depth, every depth is
+// found, and the drawing equals the same survivors placed in ascending order.
+TEST(StageList, ManyObjectsInAnyDepthOrder) {
+  const int kCount = 3000;
+  std::vector<uint16_t> order;
+  for (int i = 0; i < kCount; i++) order.push_back(static_cast<uint16_t>(1 + (i * 1237) % kCount));
+  auto square = [](uint16_t depth) {  // a small square per depth, in a colour of its own
+    int32_t x = (depth % 60) * 20, y = ((depth / 60) % 60) * 20;
+    return Square(depth, x, y, x + 40, y + 40, depth * 2654435761u);
+  };
+  std::vector<std::vector<uint8_t>> parts;
+  for (uint16_t d : order) parts.push_back(square(d));
+  for (uint16_t d : order) parts.push_back(PlaceObject2(2, d, d));
+  parts.push_back(Show());
+  std::vector<uint16_t> survivors;
+  for (uint16_t d : order) {
+    if (d % 3 == 0) parts.push_back(Tag(28, U16(d)));                        // removed
+    else if (d % 3 == 1) parts.push_back(PlaceObject2(1 | 4, d, 0, MatrixBytes(65536, 65536, 20, 0)));  // moved
+  }
+  for (uint16_t d = 1; d <= kCount; d++)
+    if (d % 3 != 0) survivors.push_back(d);
+  parts.push_back(Show());
+  parts.push_back(End());
+  std::vector<uint8_t> tags;
+  for (auto& p : parts) tags.insert(tags.end(), p.begin(), p.end());
+  Harness h(tags, 2);
+  h.Frame(1);
+  EXPECT_EQ(Depths(h.level), survivors);
+  for (uint16_t d = 1; d <= kCount; d++) {
+    SPlacedObject* o = h.stage->FindObject(h.level, d);
+    ASSERT_EQ(o != nullptr, d % 3 != 0) << d;
+    if (o) {
+      EXPECT_EQ(o->matrix.tx, d % 3 == 1 ? 20 : 0) << d;
+    }
+  }
+
+  // The same survivors placed in ascending order, moved the same way.
+  std::vector<uint8_t> plain;
+  for (uint16_t d : survivors) {
+    auto s = square(d);
+    plain.insert(plain.end(), s.begin(), s.end());
+  }
+  for (uint16_t d : survivors) {
+    auto p = PlaceObject2(2 | 4, d, d, MatrixBytes(65536, 65536, d % 3 == 1 ? 20 : 0, 0));
+    plain.insert(plain.end(), p.begin(), p.end());
+  }
+  for (auto& p : {Show(), End()}) plain.insert(plain.end(), p.begin(), p.end());
+  Harness ascending(plain);
+  ascending.Frame(0);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) ASSERT_EQ(h.Pixel(x, y), ascending.Pixel(x, y)) << x << "," << y;
+
+  // Back to frame 0: the rebuild merges the kept objects with the ones placed again.
+  h.timeline.readPos = h.timeline.firstFrameStart;
+  h.timeline.currentFrame = -1;
+  h.timeline.atEnd = false;
+  h.stage->BeginRebuild(h.level);
+  h.timeline.RunToFrame(0);
+  h.stage->EndRebuild(h.level);
+  std::vector<uint16_t> all;
+  for (uint16_t d = 1; d <= kCount; d++) all.push_back(d);
+  EXPECT_EQ(Depths(h.level), all);
+  for (uint16_t d = 1; d <= kCount; d += 97) EXPECT_NE(h.stage->FindObject(h.level, d), nullptr) << d;
+  // Removing every object one by one from the front, the back and the middle keeps the index right.
+  for (uint16_t d = 1; d <= kCount; d += 2) h.stage->RemoveObjectAtDepth(h.level, d);
+  for (uint16_t d = 1; d <= kCount; d++) ASSERT_EQ(h.stage->FindObject(h.level, d) != nullptr, d % 2 == 0) << d;
+}

@@ -10,6 +10,17 @@ namespace movie_test {
 bool RenderMovie(const std::vector<uint8_t>& movie, const RenderOptions& options, std::vector<RgbImage>* frames,
                  std::string* error) {
   frames->clear();
+  return RenderMovie(
+      movie, options,
+      [frames](int, const RgbImage& frame, std::string*) {
+        frames->push_back(frame);
+        return true;
+      },
+      error);
+}
+
+bool RenderMovie(const std::vector<uint8_t>& movie, const RenderOptions& options, const FrameSink& sink,
+                 std::string* error) {
   uint32_t w = options.width, h = options.height;
   if (!w || !h) {
     STimeline header;
@@ -46,7 +57,7 @@ bool RenderMovie(const std::vector<uint8_t>& movie, const RenderOptions& options
       *error = "no bits";
       return false;
     }
-    frames->push_back(std::move(image));
+    if (!sink(f, image, error)) return false;
   }
   return true;
 }
