@@ -16,7 +16,9 @@ const double kPi = 3.14159265358979323846;
 struct BitCursorImpl {
   const uint8_t* data;
   size_t pos;  // bits
-  uint32_t Peek32() const {
+  uint32_t Peek32() const { return uint32_t(Peek57() >> 32); }
+  // The next 57 bits or more, left-aligned.
+  uint64_t Peek57() const {
     uint64_t w;
     std::memcpy(&w, data + (pos >> 3), 8);
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -26,7 +28,7 @@ struct BitCursorImpl {
     w = 0;
     for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
 #endif
-    return uint32_t((w << (pos & 7)) >> 32);
+    return w << (pos & 7);
   }
   unsigned Get(unsigned n) {
     if (n == 0) return 0;
@@ -453,39 +455,37 @@ void Mp3LayerIII::ReadHuffman(unsigned gr, unsigned ch, BitCursor& b, unsigned e
     const uint32_t* e0 = h.entries.data();
     const unsigned R = h.rootBits, lin = h.linbits;
     for (; i < stop; i += 2) {
-      uint32_t peek = b.Peek32();
+      // One look holds the code (at most 19 bits) and its escapes and signs (2 x (13 + 1)).
+      uint64_t w = b.Peek57();
+      const uint32_t peek = uint32_t(w >> 32);
       uint32_t e = e0[peek >> (32 - R)];
       if (e & 0x80000000u) {
         const unsigned sb = (e >> 20) & 15;
         e = e0[(e & 0xFFFFF) + ((peek << R) >> (32 - sb))];
       }
-      b.pos += (e >> 16) & 31;
+      unsigned used = (e >> 16) & 31;
+      w <<= used;
       int x = int((e >> 8) & 15), y = int(e & 15);
-      if (x | y) {
-        // Escapes and signs: at most 2 x (13 + 1) bits, all in one look.
-        uint32_t w = b.Peek32();
-        unsigned used = 0;
-        if (x) {
-          if (lin && x == 15) {
-            x += int(w >> (32 - lin));
-            w <<= lin;
-            used += lin;
-          }
-          if (w & 0x80000000u) x = -x;
-          w <<= 1;
-          ++used;
+      if (x) {
+        if (lin && x == 15) {
+          x += int(w >> (64 - lin));
+          w <<= lin;
+          used += lin;
         }
-        if (y) {
-          if (lin && y == 15) {
-            y += int(w >> (32 - lin));
-            w <<= lin;
-            used += lin;
-          }
-          if (w & 0x80000000u) y = -y;
-          ++used;
-        }
-        b.pos += used;
+        if (w >> 63) x = -x;
+        w <<= 1;
+        ++used;
       }
+      if (y) {
+        if (lin && y == 15) {
+          y += int(w >> (64 - lin));
+          w <<= lin;
+          used += lin;
+        }
+        if (w >> 63) y = -y;
+        ++used;
+      }
+      b.pos += used;
       is[i] = x;
       is[i + 1] = y;
     }
@@ -495,24 +495,28 @@ void Mp3LayerIII::ReadHuffman(unsigned gr, unsigned ch, BitCursor& b, unsigned e
   if (g.count1Table < 2) {
     const HuffDecoder& q = t.huff[32];
     while (i <= 572 && b.pos < end) {
-      unsigned code;
+      // Code (at most 6 bits) and up to four signs in one look.
+      uint32_t w = b.Peek32();
+      unsigned code, used;
       if (g.count1Table == 0) {
-        const uint32_t e = q.entries[b.Peek32() >> (32 - q.rootBits)];
-        b.pos += (e >> 16) & 31;
+        const uint32_t e = q.entries[w >> (32 - q.rootBits)];
+        used = (e >> 16) & 31;
         code = (e >> 8) & 15;
       } else {
-        code = 15 - b.Get(4);
+        used = 4;
+        code = 15 - (w >> 28);
       }
+      w <<= used;
       int v[4];
-      uint32_t w = b.Peek32();
       for (int k = 0; k < 4; ++k) {
         v[k] = (code >> (3 - k)) & 1;
         if (v[k]) {
           if (w & 0x80000000u) v[k] = -1;
           w <<= 1;
-          ++b.pos;
+          ++used;
         }
       }
+      b.pos += used;
       if (b.pos > end) break;  // the last quadruple ran past the granule: drop it
       is[i] = v[0];
       is[i + 1] = v[1];
@@ -720,16 +724,25 @@ void Mp3LayerIII::Hybrid(unsigned gr, unsigned ch) {
       float v[18];
       v[0] = X[0];
       for (int m = 1; m < 18; ++m) v[m] = X[m] + X[m - 1];
-      alignas(16) float E[12] = {0}, O[12] = {0};
+      V4 e0 = V4Zero(), e1 = V4Zero(), e2 = V4Zero(), o0 = V4Zero(), o1 = V4Zero(), o2 = V4Zero();
       for (int j = 0; j < 9; ++j) {
-        const float ve = v[2 * j], vo = v[2 * j + 1];
+        const V4 ve = V4Splat(v[2 * j]), vo = V4Splat(v[2 * j + 1]);
         const float* ce = t.imdctEven[j];
         const float* co = t.imdctOdd[j];
-        for (int k = 0; k < 12; ++k) {
-          E[k] += ve * ce[k];
-          O[k] += vo * co[k];
-        }
+        e0 = e0 + ve * V4Load(ce);
+        e1 = e1 + ve * V4Load(ce + 4);
+        e2 = e2 + ve * V4Load(ce + 8);
+        o0 = o0 + vo * V4Load(co);
+        o1 = o1 + vo * V4Load(co + 4);
+        o2 = o2 + vo * V4Load(co + 8);
       }
+      alignas(16) float E[12], O[12];
+      V4Store(E, e0);
+      V4Store(E + 4, e1);
+      V4Store(E + 8, e2);
+      V4Store(O, o0);
+      V4Store(O + 4, o1);
+      V4Store(O + 8, o2);
       float T[18];
       for (int k = 0; k < 9; ++k) {
         T[k] = E[k] + O[k];
