@@ -41,6 +41,39 @@ TEST(Curve, ConstructDivideReverse) {
   EXPECT_EQ(CurveFlatness(c), 200);
 }
 
+// A control point outside the anchors' rows: snapped within 2 units, split at the y extremum
+// beyond, left alone inside.
+TEST(Curve, ControlClampSnapsOrSplitsAtTheExtremum) {
+  struct Case {
+    movie::SPoint control;
+    int result;
+    int32_t controlY;  // after the call
+    movie::SFixed t;   // with kCurveSplit
+  } const cases[] = {
+      {{50, 50}, movie::kCurveMonotone, 50, 0},
+      {{50, 102}, movie::kCurveSnapped, 100, 0},
+      {{50, -2}, movie::kCurveSnapped, 0, 0},
+      // y(t) = 2t(1-t)150 + t^2 100: extremum at t = 150/200.
+      {{50, 150}, movie::kCurveSplit, 150, 0xC000},
+      // Below the start: y0 - cy = 100 over y0 - 2cy + y1 = 300.
+      {{50, -100}, movie::kCurveSplit, -100, 0x5555},
+  };
+  for (const Case& c : cases) {
+    movie::SCurve curve;
+    movie::CurveSet({0, 0}, c.control, {100, 100}, &curve);
+    movie::SFixed t = -1;
+    EXPECT_EQ(movie::CurveClampControl(&curve, &t), c.result) << c.control.y;
+    EXPECT_EQ(curve.control.y, c.controlY);
+    if (c.result == movie::kCurveSplit) {
+      EXPECT_EQ(t, c.t) << c.control.y;
+    }
+  }
+  movie::SCurve line;
+  movie::CurveSetLine({0, 0}, {0, 100}, &line);
+  movie::SFixed t = -1;
+  EXPECT_EQ(movie::CurveClampControl(&line, &t), movie::kCurveMonotone);
+}
+
 TEST(Curve, AdjustAndSharpness) {
   SCurve c, out;
   CurveSet({0, 0}, {30, 40}, {100, 0}, &c);

@@ -40,12 +40,13 @@ void ChunkAllocInit(SChunkAlloc* pool, size_t itemSize, uint32_t itemsPerBlock, 
   pool->serialCounter = 0;
   pool->keepEmpty = keepEmpty;
   pool->first = pool->last = pool->current = nullptr;
-  pool->highWater = pool->blockCount = pool->inUse = 0;
+  pool->highWater = pool->blockCount = pool->inUse = pool->maxItems = 0;
 }
 
 size_t ChunkItemSize(const SChunkAlloc* pool) { return pool->stride - kSlotHead; }
 
 void* ChunkAlloc(SChunkAlloc* pool) {
+  if (pool->maxItems && pool->inUse >= pool->maxItems) return nullptr;
   if (pool->current && !pool->current->freeHead) {
     pool->current = nullptr;
     for (SChunkBlock* b = pool->first; b; b = b->next) {

@@ -20,6 +20,7 @@ struct SChunkAlloc {
   uint32_t highWater;
   uint32_t blockCount;
   uint32_t inUse;
+  uint32_t maxItems;       // items in use at most (0: no limit); past it allocation fails
 };
 
 void ChunkAllocInit(SChunkAlloc* pool, size_t itemSize, uint32_t itemsPerBlock, bool keepEmpty,

@@ -48,6 +48,20 @@ void CurveDivideAt(const SCurve& curve, SFixed t, SCurve* first, SCurve* second)
   *second = b;
 }
 
+int CurveClampControl(SCurve* c, SFixed* t) {
+  if (c->isLine) return kCurveMonotone;
+  const int32_t y0 = c->anchor1.y, y1 = c->anchor2.y, cy = c->control.y;
+  if (cy >= y0 && cy <= y1) return kCurveMonotone;
+  int64_t out = cy < y0 ? (int64_t)y0 - cy : (int64_t)cy - y1;
+  if (out < 3) {
+    c->control.y = cy < y0 ? y0 : y1;
+    return kCurveSnapped;
+  }
+  int64_t den = (int64_t)y0 - 2 * (int64_t)cy + y1;
+  *t = den ? Saturate32(((int64_t)y0 - cy) * 65536 / den) : kFixedHalf;
+  return kCurveSplit;
+}
+
 void CurveReverse(const SCurve& curve, SCurve* out) {
   SCurve r = {curve.anchor2, curve.control, curve.anchor1, curve.isLine};
   *out = r;

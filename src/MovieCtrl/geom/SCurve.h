@@ -23,6 +23,13 @@ void CurveDivideAt(const SCurve& curve, SFixed t, SCurve* first, SCurve* second)
 void CurveReverse(const SCurve& curve, SCurve* out);
 void CurveAdjust(const SCurve& curve, const SPoint& newA1, const SPoint& newA2, SCurve* out);
 bool CurveIsSharp(const SCurve& curve);
+// A curve running down (anchor1.y <= anchor2.y) whose control point lies outside the anchors'
+// rows is not monotone in y. Within 2 units outside, the control point is moved onto the nearer
+// row and kCurveSnapped is returned; farther out, kCurveSplit and in *t the parameter of the y
+// extremum (0 when it rounds to the start: callers choose their own split then). Otherwise
+// kCurveMonotone.
+enum { kCurveMonotone = 0, kCurveSnapped = 1, kCurveSplit = 2 };
+int CurveClampControl(SCurve* curve, SFixed* t);
 // Crossings of the ray from point toward increasing x; callers pass depth 0.
 int16_t CurveXRaySect(const SCurve& curve, const SPoint& point, int depth);
 

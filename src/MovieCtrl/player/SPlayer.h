@@ -132,6 +132,8 @@ class SPlayer {
   int UpdateScreen(bool draw);
   void BlitDamage();
   int GetCursorKind();
+  // The last frame drawn misses something: a pool or a budget of the drawing ran out.
+  bool FrameIncomplete() const;
   // The view matrix after the 1/4 scale of an anti-aliased stage: movie twips to pixels.
   void PixelViewMatrix(SMatrix* out);
 

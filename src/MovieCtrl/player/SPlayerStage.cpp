@@ -113,6 +113,8 @@ void StageDraw(SStage* stage) {
   if (stage) stage->DrawStage();
 }
 
+bool StageFrameIncomplete(SStage* stage) { return stage && stage->frameIncomplete; }
+
 bool StageTracksButton(SStage* stage) { return stage && stage->tracker.object; }
 
 void StageDropActions(SStage* stage) {

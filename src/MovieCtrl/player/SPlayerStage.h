@@ -47,6 +47,8 @@ bool StageDamageBounds(SStage* stage, SRect* out);
 void StageAddDamage(SStage* stage, const SRect& units);
 void StageDamageAll(SStage* stage);
 void StageDraw(SStage* stage);
+// The last drawing pass could not draw everything (a pool or a budget ran out).
+bool StageFrameIncomplete(SStage* stage);
 bool StageTracksButton(SStage* stage);
 // Drops queued action lists (nothing runs them yet).
 void StageDropActions(SStage* stage);

@@ -180,4 +180,6 @@ int SPlayer::GetCursorKind() {
   return 0;
 }
 
+bool SPlayer::FrameIncomplete() const { return StageFrameIncomplete(stage); }
+
 }  // namespace movie

@@ -30,7 +30,7 @@ int32_t RoundFixed(int64_t f) { return (int32_t)((f + 32768) >> 16); }
 }  // namespace
 
 SRaster::SRaster()
-    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false),
+    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false), incomplete(false),
       layer(0), patternX(0), patternY(0), bits_(nullptr), visible_(nullptr), lastX_(0), subRow_(0),
       active_(nullptr), yIndex_(nullptr), yCapacity_(0), rowCount_(0), runs_(nullptr), runCursor_(nullptr),
       pendingOn_(false), pendingX_(0) {
@@ -55,8 +55,14 @@ SRaster::~SRaster() {
   ChunkAllocFreeAll(&cxformPool);
 }
 
+void SRaster::LimitPools(uint32_t items) {
+  edgePool_.maxItems = items;
+  runPool_.maxItems = items;
+}
+
 void SRaster::AttachBits(CBitBuffer* bits, const SRect* clip, bool aa) {
   bits_ = bits;
+  incomplete = false;
   antialias = aa;
   RowTargetFree(&target_);
   RowTargetInit(&target_, *bits, ditherMode);
@@ -91,7 +97,11 @@ void SRaster::AllocYIndex() {
 
 void SRaster::AddEdges(SRasterEdge* edges, SRasterColor* colors, SRasterColor* clipChain) {
   for (SRasterEdge* e = edges; e; e = e->next) {
-    if (yCapacity_ < rowCount_ || rowCount_ == 0) break;
+    if (rowCount_ == 0) break;
+    if (yCapacity_ < rowCount_) {  // no row index: nothing can be filed
+      incomplete = true;
+      break;
+    }
     if (e->y0 >= e->y1) continue;
     if (e->y0 > clip_.ymax || e->y1 <= clip_.ymin) continue;
     int32_t bucket = e->y0 - clip_.ymin;
@@ -213,7 +223,10 @@ void SRaster::AddNewEdges(int32_t row) {
   SActiveEdge** tail = &fresh;
   for (SRasterEdge* e = yIndex_[bucket]; e; e = e->bucketNext) {
     SActiveEdge* a = static_cast<SActiveEdge*>(ChunkAlloc(&edgePool_));
-    if (!a) break;
+    if (!a) {
+      incomplete = true;
+      break;
+    }
     SetupActiveEdge(a, e, row);
     a->next = nullptr;
     *tail = a;

@@ -31,6 +31,9 @@ class SRaster {
   void PaintBits();
   void FlushRaster();
 
+  // Caps the active-edge and run pools at this many items each (0: no cap).
+  void LimitPools(uint32_t items);
+
   int DestFormat() const { return target_.format; }
   const SColorInfo* DestColorInfo() const { return target_.colorInfo; }
 
@@ -40,6 +43,9 @@ class SRaster {
   int ditherMode;
   int solidDither;  // 1: two-colour patterns for solid colours on paletted screens; 2: never
   bool edgesAdded;
+  // Since the last AttachBits an edge or a run could not be held (a pool ran out): the rows
+  // painted miss something.
+  bool incomplete;
   uint32_t layer;
   int32_t patternX, patternY;  // origin of the solid patterns
   // Pools of the colour cache: gradient ramps (257 words) and colour-transform lookup tables.

@@ -49,7 +49,10 @@ void SRaster::FreeRuns() {
 
 SRunSpan* SRaster::SplitRun(SRunSpan* s, int32_t at) {
   SRunSpan* t = static_cast<SRunSpan*>(ChunkAlloc(&runPool_));
-  if (!t) return nullptr;
+  if (!t) {
+    incomplete = true;
+    return nullptr;
+  }
   std::memcpy(t, s, sizeof *t);
   t->x0 = at;
   s->x1 = at;
@@ -60,7 +63,10 @@ SRunSpan* SRaster::SplitRun(SRunSpan* s, int32_t at) {
 void SRaster::RecordRun(int32_t x1, int32_t x2, SRasterColor** stack, int count) {
   if (!runs_) {
     SRunSpan* s = static_cast<SRunSpan*>(ChunkAlloc(&runPool_));
-    if (!s) return;
+    if (!s) {
+      incomplete = true;
+      return;
+    }
     std::memset(s, 0, sizeof *s);
     s->x0 = clip_.xmin;
     s->x1 = clip_.xmax;

@@ -5,7 +5,6 @@
 
 #include "MovieCtrl/geom/SAssert.h"
 #include "MovieCtrl/shape/SShapeParser.h"
-#include "MovieCtrl/stage/SStage.h"
 
 namespace movie {
 
@@ -28,8 +27,7 @@ SPoint Transform(const SShapeParser* p, const SPoint& pt) {
 }
 
 void StoreEdge(SShapeParser* p, const SCurve& c, int dir) {
-  if (p->stage->edgePool.inUse >= kEdgeBudget) return;  // a definition that asks for too much
-  SRasterEdge* e = static_cast<SRasterEdge*>(ChunkAlloc(&p->stage->edgePool));
+  SRasterEdge* e = SinkNewEdge(p->sink);
   if (!e) return;
   SRasterColor* f0 = p->fill0 ? p->fill0 : p->fill1;
   SRasterColor* f1 = p->fill0 ? p->fill1 : nullptr;
@@ -45,8 +43,8 @@ void StoreEdge(SShapeParser* p, const SCurve& c, int dir) {
   e->x1 = (int16_t)c.anchor2.x;
   e->y1 = (int16_t)c.anchor2.y;
   e->isLine = (uint8_t)(c.isLine || CurveFlatness(c) < 2);
-  e->next = p->object->edges;
-  p->object->edges = e;
+  e->next = *p->sink.edges;
+  *p->sink.edges = e;
 }
 
 bool Inside(const SCurve& c) {
@@ -69,23 +67,14 @@ void Emit(SShapeParser* p, SCurve c, int dir, int depth) {
     dir = -dir;
   }
   int32_t y0 = c.anchor1.y, y1 = c.anchor2.y;
-  if (!c.isLine) {
-    int32_t cy = c.control.y;
-    if (cy < y0 || cy > y1) {
-      int64_t out = cy < y0 ? (int64_t)y0 - cy : (int64_t)cy - y1;
-      if (out < 3) {
-        c.control.y = cy < y0 ? y0 : y1;
-      } else {
-        int64_t den = (int64_t)y0 - 2 * (int64_t)cy + y1;
-        SFixed t = den ? Saturate32(((int64_t)y0 - cy) * 65536 / den) : kFixedHalf;
-        if (t <= 0 || t >= kFixedOne) t = kFixedHalf;
-        SCurve a, b;
-        CurveDivideAt(c, t, &a, &b);
-        Emit(p, a, dir, depth + 1);
-        Emit(p, b, dir, depth + 1);
-        return;
-      }
-    }
+  SFixed t;
+  if (CurveClampControl(&c, &t) == kCurveSplit) {
+    if (t <= 0 || t >= kFixedOne) t = kFixedHalf;
+    SCurve a, b;
+    CurveDivideAt(c, t, &a, &b);
+    Emit(p, a, dir, depth + 1);
+    Emit(p, b, dir, depth + 1);
+    return;
   }
   // Clamping is decided from the real coordinates, whatever the definition's bounds state.
   if (p->clamp || !Inside(c)) {
@@ -138,7 +127,11 @@ void CloseStroke(SShapeParser* p) {
 
 void AddPiece(SShapeParser* p, const SCurve& c) {
   if (p->fill0 || p->fill1) AddCurveEdges(p, c);
-  if (p->strokeOpen && p->stage->edgePool.inUse < kEdgeBudget) AddStrokeCurve(&p->stroker, c);
+  if (!p->strokeOpen) return;
+  if (SinkHasEdgeRoom(p->sink))
+    AddStrokeCurve(&p->stroker, c);
+  else if (p->sink.incomplete)
+    *p->sink.incomplete = true;
 }
 
 // One shape record. Returns 0 at the end, 1 for an edge (its end point in *to, control in *ctl,

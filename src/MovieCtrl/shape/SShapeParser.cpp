@@ -6,16 +6,14 @@
 
 #include "MovieCtrl/geom/SAssert.h"
 #include "MovieCtrl/geom/SInterpolate.h"
-#include "MovieCtrl/stage/SStage.h"
 #include "MovieCtrl/swf/STimeline.h"
 
 namespace movie {
 
-bool ParserInit(SShapeParser* p, SStage* stage, SPlacedObject* object, const SCharDef* ch, uint32_t start,
-                const SMatrix& matrix, const SColorTransform& cxform) {
+bool ParserInit(SShapeParser* p, const SEdgeSink& sink, const SCharDef* ch, uint32_t start, const SMatrix& matrix,
+                const SColorTransform& cxform) {
   *p = SShapeParser();
-  p->stage = stage;
-  p->object = object;
+  p->sink = sink;
   p->character = ch;
   p->matrix = matrix;
   p->cxform = cxform;
@@ -25,8 +23,9 @@ bool ParserInit(SShapeParser* p, SStage* stage, SPlacedObject* object, const SCh
   uint32_t end = ch->tagEnd < tl->scriptLength ? ch->tagEnd : tl->scriptLength;
   if (start > end) start = end;
   p->r.Reset(tl->script, start, end);
-  InitStroker(&p->stroker, &stage->edgePool, &object->edges);
-  p->stroker.antialias = stage->antialias;
+  InitStroker(&p->stroker, sink.edgePool, sink.edges);
+  p->stroker.antialias = sink.antialias;
+  p->stroker.incomplete = sink.incomplete;
   MatrixTransformPoint(matrix, {0, 0}, &p->prev);
   return true;
 }
@@ -38,29 +37,6 @@ void ParserFree(SShapeParser* p) {
   p->fills = p->lines = nullptr;
   p->lineWidths = nullptr;
   p->fillCount = p->lineCount = 0;
-}
-
-SObjectColor* NewObjectColor(SStage* stage, SPlacedObject* object, uint32_t index) {
-  if (stage->colorPool.inUse >= kColorBudget) return nullptr;
-  SObjectColor* oc = static_cast<SObjectColor*>(ChunkAlloc(&stage->colorPool));
-  if (!oc) return nullptr;
-  InitRasterColor(&oc->color, &stage->raster);
-  std::memset(&oc->gradient, 0, sizeof oc->gradient);
-  oc->bitmapChar = nullptr;
-  oc->color.order = index & 0xffff;
-  // Appended, so that a clip layer's clip colour stays first.
-  SRasterColor** tail = &object->colors;
-  while (*tail) tail = &(*tail)->nextObject;
-  *tail = &oc->color;
-  return oc;
-}
-
-SRasterColor* NewClipColor(SStage* stage, SPlacedObject* object) {
-  SObjectColor* oc = NewObjectColor(stage, object, 0);
-  if (!oc) return nullptr;
-  oc->color.kind = kColorClip;
-  oc->color.transparent = 1;
-  return &oc->color;
 }
 
 namespace {
@@ -82,7 +58,7 @@ uint32_t ReadCount(SBitReader& r) {
 // Style matrix through the object's matrix, to pixels when the raster is antialiased.
 void FillToPixels(const SShapeParser* p, const SMatrix& style, SMatrix* out) {
   MatrixConcat(style, p->matrix, out);
-  if (p->stage->antialias) {
+  if (p->sink.antialias) {
     SMatrix quarter;
     MatrixScale(0x4000, 0x4000, &quarter);
     MatrixConcat(*out, quarter, out);
@@ -185,7 +161,7 @@ bool ReadStyles(SShapeParser* p) {
     SObjectColor* oc = nullptr;
     if (p->clipColor) {
       entry = p->clipColor;
-    } else if ((oc = NewObjectColor(p->stage, p->object, p->baseIndex + i)) != nullptr) {
+    } else if ((oc = NewObjectColor(p->sink, p->baseIndex + i)) != nullptr) {
       entry = &oc->color;
     }
     // A clip layer only consumes the style.
@@ -204,7 +180,7 @@ bool ReadStyles(SShapeParser* p) {
     if (p->morph) color = InterpolateColor(color, ReadRgba(r, true), p->ratio);
     p->lineWidths[i] = MatrixTransformThickness(p->matrix, width);
     if (p->clipColor) continue;
-    SObjectColor* oc = NewObjectColor(p->stage, p->object, p->baseIndex + p->fillCount + i);
+    SObjectColor* oc = NewObjectColor(p->sink, p->baseIndex + p->fillCount + i);
     if (!oc) continue;
     SetWordColor(&oc->color, CxformApply(p->cxform, color));
     BuildColorCache(&oc->color);

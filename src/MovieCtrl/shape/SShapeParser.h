@@ -9,21 +9,14 @@
 #include "MovieCtrl/geom/SColorTransform.h"
 #include "MovieCtrl/geom/SCurve.h"
 #include "MovieCtrl/geom/SMatrix.h"
-#include "MovieCtrl/stage/SPlacedObject.h"
+#include "MovieCtrl/shape/SEdgeSink.h"
 #include "MovieCtrl/shape/SStroker.h"
 
 namespace movie {
 
-class SStage;
-
-// Edges and colour entries the stage holds at most; definitions beyond draw incompletely.
-const uint32_t kEdgeBudget = 1u << 20;
-const uint32_t kColorBudget = 1u << 16;
-
 struct SShapeParser {
   SBitReader r;
-  SStage* stage;
-  SPlacedObject* object;      // receives the edges and colours
+  SEdgeSink sink;             // receives the edges and colours
   const SCharDef* character;  // the definition being read (its timeline's dictionary names bitmaps)
   SMatrix matrix;             // twips to raster units
   SColorTransform cxform;
@@ -55,13 +48,9 @@ struct SShapeParser {
 };
 
 // Sets up a parser over the definition's bytes [start, tagEnd) of its timeline's script.
-bool ParserInit(SShapeParser* p, SStage* stage, SPlacedObject* object, const SCharDef* ch, uint32_t start,
-                const SMatrix& matrix, const SColorTransform& cxform);
+bool ParserInit(SShapeParser* p, const SEdgeSink& sink, const SCharDef* ch, uint32_t start, const SMatrix& matrix,
+                const SColorTransform& cxform);
 void ParserFree(SShapeParser* p);
-// A colour entry appended to the object's colour list with the given index; null without memory.
-SObjectColor* NewObjectColor(SStage* stage, SPlacedObject* object, uint32_t index);
-// A clip colour entry (the mask of a clip layer).
-SRasterColor* NewClipColor(SStage* stage, SPlacedObject* object);
 // Reads fill styles, line styles and the bit counts (InitBits first).
 bool ReadStyles(SShapeParser* p);
 // Sets the fills of a style change from indexes (out of range: none).

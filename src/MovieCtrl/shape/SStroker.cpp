@@ -35,7 +35,10 @@ int16_t Coord16(int64_t v) {
 void StoreEdge(SStroker* s, const SCurve& c, int8_t direction) {
   if (!s->edgePool || !s->edgeList) return;
   SRasterEdge* e = static_cast<SRasterEdge*>(ChunkAlloc(s->edgePool));
-  if (!e) return;  // pool exhausted: the piece is skipped
+  if (!e) {  // pool exhausted: the piece is skipped
+    if (s->incomplete) *s->incomplete = true;
+    return;
+  }
   e->next = *s->edgeList;
   e->bucketNext = nullptr;
   e->fill0 = s->color;
@@ -123,27 +126,18 @@ void AddPiece(SStroker* s, SCurve c, int8_t direction, int level) {
     direction = (int8_t)-direction;
   }
   const int32_t y0 = c.anchor1.y, y1 = c.anchor2.y;
-  if (!c.isLine) {
-    int32_t cy = c.control.y;
-    if (cy < y0 || cy > y1) {
-      int64_t out = cy < y0 ? (int64_t)y0 - cy : (int64_t)cy - y1;
-      if (out < 3) {
-        c.control.y = cy < y0 ? y0 : y1;
-      } else {
-        int64_t den = (int64_t)y0 - 2 * (int64_t)cy + y1;
-        int64_t t = den ? ((int64_t)y0 - cy) * 65536 / den : 0x8000;
-        if (t < 1) t = 1;
-        if (t > 0xffff) t = 0xffff;
-        SCurve a, b;
-        CurveDivideAt(c, (SFixed)t, &a, &b);
-        // The split point is the extremum: both halves meet it with a flat tangent.
-        a.control.y = a.anchor2.y;
-        b.control.y = b.anchor1.y;
-        AddPiece(s, a, direction, level + 1);
-        AddPiece(s, b, direction, level + 1);
-        return;
-      }
-    }
+  SFixed t;
+  if (CurveClampControl(&c, &t) == kCurveSplit) {
+    if (t < 1) t = 1;
+    if (t > 0xffff) t = 0xffff;
+    SCurve a, b;
+    CurveDivideAt(c, t, &a, &b);
+    // The split point is the extremum: both halves meet it with a flat tangent.
+    a.control.y = a.anchor2.y;
+    b.control.y = b.anchor1.y;
+    AddPiece(s, a, direction, level + 1);
+    AddPiece(s, b, direction, level + 1);
+    return;
   }
   if (y0 == y1) return;  // horizontal pieces cross no row
 

@@ -33,6 +33,7 @@ struct SStroker {
   SPoint lastLeft, lastCenter, lastRight;
   SPoint lastPoint;          // end of the last curve added; (kStrokeNoPoint, kStrokeNoPoint) if none
   int depth;                 // recursion depth of the splitters
+  bool* incomplete;          // set when the pool runs out (null: not told)
 };
 
 // Depth 0, flags clear, no colour; the edges go from the pool onto the list.

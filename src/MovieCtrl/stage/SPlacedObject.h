@@ -12,6 +12,7 @@
 #include "MovieCtrl/raster/SRasterEdge.h"
 #include "MovieCtrl/geom/SRect.h"
 #include "MovieCtrl/swf/STagListener.h"
+#include "MovieCtrl/shape/SEdgeSink.h"
 
 class STimeline;
 
@@ -47,13 +48,6 @@ void InitPlaceRecord(SPlaceRecord* rec);
 // Button states.
 enum { kButtonNone = 0, kButtonIdle = 1, kButtonOverUp = 2, kButtonOverDown = 3, kButtonOutDown = 4 };
 
-// A colour entry of an object's colour list: the rasterizer's fill plus what the fill points to.
-struct SObjectColor {
-  SRasterColor color;  // first: the rasterizer sees &color, linked by color.nextObject
-  SGradient gradient;
-  SCharDef* bitmapChar;  // bitmap fills hold a reference to their character
-};
-
 struct SPlacedObject {
   SStage* stage;
   SPlacedObject* parent;
@@ -78,6 +72,7 @@ struct SPlacedObject {
   SRect bounds;               // raster units
   SRasterEdge* edges;         // cached edge list (stage's edge pool)
   SRasterColor* colors;       // cached colour list (SObjectColor items of the stage's colour pool)
+  bool edgesIncomplete;       // a budget or a pool cut the cached lists short
   SMatrix worldMatrix;        // last concatenated matrix (object to raster units)
   SMatrix edgeMatrix;         // the matrix the cached edges were built with
   int nesting;                // depth in the tree: 0 for the stage root

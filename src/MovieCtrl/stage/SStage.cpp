@@ -67,6 +67,20 @@ void SStage::StageRectFromBits() {
   }
 }
 
+SEdgeSink SStage::SinkFor(SPlacedObject* object) {
+  SEdgeSink sink;
+  sink.edgePool = &edgePool;
+  sink.colorPool = &colorPool;
+  sink.raster = &raster;
+  sink.edgeBudget = edgeBudget;
+  sink.colorBudget = colorBudget;
+  sink.antialias = antialias;
+  sink.edges = &object->edges;
+  sink.colors = &object->colors;
+  sink.incomplete = &object->edgesIncomplete;
+  return sink;
+}
+
 void SStage::AttachBits(CBitBuffer* newBits) {
   bits = newBits;
   StageRectFromBits();

@@ -159,6 +159,8 @@ class SStage final : public STagListener {
   void DrawDamageRect(const SRect& pixels);
   // Drops every cached edge and colour list.
   void FreeEdgeCaches();
+  // Where shape building puts an object's edges and colour entries.
+  SEdgeSink SinkFor(SPlacedObject* object);
 
   // ---- Buttons, hit tests -------------------------------------------------------------------
   // Points in pixels. Topmost object / button under the point, or null.
@@ -205,6 +207,11 @@ class SStage final : public STagListener {
   bool showFocus = true;
   uint32_t instanceCounter = 0;
   bool needsDeviceFonts = false;
+  // Edges and colour entries all objects together may hold.
+  uint32_t edgeBudget = kEdgeBudget;
+  uint32_t colorBudget = kColorBudget;
+  // The last drawing pass could not draw everything it was asked to: a pool or a budget ran out.
+  bool frameIncomplete = false;
   // Told before an object is freed, so that its owner (the player) can forget its focus, drag
   // target, pressed or over button.
   void (*objectRemoved)(SStage* stage, SPlacedObject* object, void* context) = nullptr;

@@ -161,6 +161,7 @@ void SStage::DrawStage() {
   }
   if (needsUpdate) Update();
   if (damage.count > 0 && bits && bits->BitsValid()) {
+    frameIncomplete = false;
     FinalMergeDamage(&damage);
     RectSetEmpty(&drawnArea);
     for (int i = 0; i < damage.count; ++i) {
@@ -222,12 +223,13 @@ void SStage::DrawDamageRect(const SRect& pixels) {
     }
   }
   raster.PaintBits();
+  if (raster.incomplete || temp.edgesIncomplete) frameIncomplete = true;
   raster.AllocYIndex();
   FreeObjectEdges(&temp);
 }
 
 SObjectColor* SStage::NewObjectColorFor(SPlacedObject* owner, uint32_t index) {
-  return NewObjectColor(this, owner, index);
+  return NewObjectColor(SinkFor(owner), index);
 }
 
 }  // namespace movie

@@ -358,8 +358,7 @@ TEST(StageEdges, ControlJustBelowTheLowerEndIsSnappedOntoIt) {
   o.stage = &stage;
   movie::SShapeParser p;
   p = movie::SShapeParser();
-  p.stage = &stage;
-  p.object = &o;
+  p.sink = stage.SinkFor(&o);
   movie::SCurve c;
   movie::CurveSet({0, 0}, {50, 102}, {100, 100}, &c);
   movie::AddCurveEdges(&p, c);
@@ -403,3 +402,45 @@ TEST(StageEdges, ControlJustBelowTheLowerEndIsSnappedOntoIt) {
 }
 
 }  // namespace
+
+// A drawing pass that runs out of a pool or a budget says so, and what it could not hold is
+// missing; the next pass with room draws the whole shape again and clears the flag.
+TEST(StageDraw, RunningOutOfAPoolOrABudgetMarksTheFrameIncomplete) {
+  struct Case {
+    const char* what;
+    uint32_t edgeBudget, colorBudget, rasterItems;
+    bool antialias;
+    bool incomplete;
+  };
+  const Case cases[] = {
+      {"no limit", movie::kEdgeBudget, movie::kColorBudget, 0, false, false},
+      {"no limit, anti-aliased", movie::kEdgeBudget, movie::kColorBudget, 0, true, false},
+      {"edge budget", 2, movie::kColorBudget, 0, false, true},
+      {"colour budget", movie::kEdgeBudget, 1, 0, false, true},
+      {"active edges", movie::kEdgeBudget, movie::kColorBudget, 1, false, true},
+      {"runs, anti-aliased", movie::kEdgeBudget, movie::kColorBudget, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(OneShape(Cat({{1}, SolidFill(200, 10, 30)}), 320, 320, 960, 960), 1, c.antialias);
+    h.stage->edgeBudget = c.edgeBudget;
+    h.stage->colorBudget = c.colorBudget;
+    h.stage->raster.LimitPools(c.rasterItems);
+    h.Frame(0);
+    EXPECT_EQ(h.stage->frameIncomplete, c.incomplete);
+    if (!c.incomplete) {
+      EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
+    }
+    if (c.edgeBudget < movie::kEdgeBudget || c.colorBudget < movie::kColorBudget) {
+      EXPECT_EQ(h.Pixel(32, 32), 0xFFFFFFu);  // the shape could not be built
+    }
+    h.stage->edgeBudget = movie::kEdgeBudget;
+    h.stage->colorBudget = movie::kColorBudget;
+    h.stage->raster.LimitPools(0);
+    h.stage->FreeEdgeCaches();
+    h.stage->DamageAll();
+    h.stage->DrawStage();
+    EXPECT_FALSE(h.stage->frameIncomplete);
+    EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
+  }
+}

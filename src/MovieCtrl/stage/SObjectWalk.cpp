@@ -20,7 +20,7 @@ bool Usable(const SCharDef* ch) {
 }
 
 SRasterColor* ClipColorFor(SPlacedObject* o) {
-  return o->clipDepth ? NewClipColor(o->stage, o) : nullptr;
+  return o->clipDepth ? NewClipColor(o->stage->SinkFor(o)) : nullptr;
 }
 
 void BuildText(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& cxform) {
@@ -47,7 +47,7 @@ void BuildText(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& c
     if (flags & 4) {
       uint32_t rgba = ReadRgba(r, ch->tagCode == kTagDefineText2);
       if (!clip) {
-        SObjectColor* oc = NewObjectColor(stage, o, colorIndex++);
+        SObjectColor* oc = NewObjectColor(stage->SinkFor(o), colorIndex++);
         if (oc) {
           uint32_t c = CxformApply(cxform, rgba);
           SetSolidColor(&oc->color, c & 255, (c >> 8) & 255, (c >> 16) & 255, c >> 24);
@@ -77,7 +77,7 @@ void BuildText(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& c
             SMatrix gm = {height * 64, 0, 0, height * 64, x, y}, full;
             MatrixConcat(gm, textMatrix, &full);
             SShapeParser p;
-            if (ParserInit(&p, stage, o, font, (uint32_t)glyph, full, cxform)) {
+            if (ParserInit(&p, stage->SinkFor(o), font, (uint32_t)glyph, full, cxform)) {
               p.glyphColor = color;
               BuildShape(&p, false);
             }
@@ -100,13 +100,13 @@ void BuildObjectEdges(SPlacedObject* o, const SMatrix& matrix, const SColorTrans
   SShapeParser p;
   switch (ch->kind) {
     case kCharShape:
-      if (!ParserInit(&p, o->stage, o, ch, ch->data, matrix, cxform)) return;
+      if (!ParserInit(&p, o->stage->SinkFor(o), ch, ch->data, matrix, cxform)) return;
       p.hasAlpha = ch->tagCode == kTagDefineShape3;
       p.clipColor = ClipColorFor(o);
       BuildShape(&p, true);
       break;
     case kCharMorph:
-      if (!ParserInit(&p, o->stage, o, ch, ch->data, matrix, cxform)) return;
+      if (!ParserInit(&p, o->stage->SinkFor(o), ch, ch->data, matrix, cxform)) return;
       p.hasAlpha = true;
       p.ratio = o->ratio;
       p.clipColor = ClipColorFor(o);
@@ -126,6 +126,7 @@ void FreeObjectEdges(SPlacedObject* o) {
     o->edges = e->next;
     ChunkFree(&stage->edgePool, e);
   }
+  o->edgesIncomplete = false;
   while (SRasterColor* c = o->colors) {
     o->colors = c->nextObject;
     SObjectColor* oc = reinterpret_cast<SObjectColor*>(c);
@@ -207,6 +208,7 @@ SPlacedObject* AddSiblings(SPlacedObject* c, int32_t limit, SRaster* raster, con
     CxformConcat(&ccx, c->cxform);
     if (c->edges && std::memcmp(&c->edgeMatrix, &cm, sizeof cm) != 0) FreeObjectEdges(c);
     BuildObjectEdges(c, cm, ccx);
+    if (c->edgesIncomplete) c->stage->frameIncomplete = true;
     // The mask is the clip layer's own shape; without one, what it masks is not drawn.
     SRasterColor* mask = c->colors && c->colors->kind == kColorClip ? c->colors : nullptr;
     SPlacedObject* layer = c;
@@ -236,6 +238,7 @@ void AddObjectsToRaster(SPlacedObject* o, SRaster* raster, const SMatrix& parent
   if (o->character && o->hasBounds && RectOverlap(o->bounds, stage->drawArea)) {
     if (o->edges && std::memcmp(&o->edgeMatrix, &m, sizeof m) != 0) FreeObjectEdges(o);
     BuildObjectEdges(o, m, cx);
+    if (o->edgesIncomplete) stage->frameIncomplete = true;
     raster->AddEdges(o->edges, o->colors, clip);
   }
   AddSiblings(o->firstChild, INT32_MAX, raster, m, cx, clip);
@@ -296,6 +299,7 @@ void AddRectEdges(SStage* stage, const SRect& rect, const SMatrix& matrix, SRast
     SStroker s;
     InitStroker(&s, &stage->edgePool, list);
     s.antialias = stage->antialias;
+    s.incomplete = &stage->frameIncomplete;
     BeginStroke(&s, 1, color);
     for (int i = 0; i < 4; ++i) {
       SCurve c;
@@ -316,7 +320,10 @@ void AddRectEdges(SStage* stage, const SRect& rect, const SMatrix& matrix, SRast
       dir = -1;
     }
     SRasterEdge* e = static_cast<SRasterEdge*>(ChunkAlloc(&stage->edgePool));
-    if (!e) return;
+    if (!e) {
+      stage->frameIncomplete = true;
+      return;
+    }
     auto clampv = [](int32_t v) { return (int16_t)(v < -32000 ? -32000 : (v > 32000 ? 32000 : v)); };
     e->bucketNext = nullptr;
     e->fill0 = color;

@@ -1,0 +1,52 @@
+#include "MovieCtrl/shape/SEdgeSink.h"
+
+#include <cstring>
+
+namespace movie {
+
+namespace {
+void MarkIncomplete(const SEdgeSink& sink) {
+  if (sink.incomplete) *sink.incomplete = true;
+}
+}  // namespace
+
+SRasterEdge* SinkNewEdge(const SEdgeSink& sink) {
+  if (!SinkHasEdgeRoom(sink)) {  // a definition that asks for too much
+    MarkIncomplete(sink);
+    return nullptr;
+  }
+  SRasterEdge* e = static_cast<SRasterEdge*>(ChunkAlloc(sink.edgePool));
+  if (!e) MarkIncomplete(sink);
+  return e;
+}
+
+SObjectColor* NewObjectColor(const SEdgeSink& sink, uint32_t index) {
+  if (sink.colorPool->inUse >= sink.colorBudget) {
+    MarkIncomplete(sink);
+    return nullptr;
+  }
+  SObjectColor* oc = static_cast<SObjectColor*>(ChunkAlloc(sink.colorPool));
+  if (!oc) {
+    MarkIncomplete(sink);
+    return nullptr;
+  }
+  InitRasterColor(&oc->color, sink.raster);
+  std::memset(&oc->gradient, 0, sizeof oc->gradient);
+  oc->bitmapChar = nullptr;
+  oc->color.order = index & 0xffff;
+  // Appended, so that a clip layer's clip colour stays first.
+  SRasterColor** tail = sink.colors;
+  while (*tail) tail = &(*tail)->nextObject;
+  *tail = &oc->color;
+  return oc;
+}
+
+SRasterColor* NewClipColor(const SEdgeSink& sink) {
+  SObjectColor* oc = NewObjectColor(sink, 0);
+  if (!oc) return nullptr;
+  oc->color.kind = kColorClip;
+  oc->color.transparent = 1;
+  return &oc->color;
+}
+
+}  // namespace movie
