@@ -251,7 +251,7 @@ Mp3LayerIII::Mp3LayerIII(Mp3InputStream& input, uint32_t o1, uint32_t o2, uint32
 }
 
 void Mp3LayerIII::Reset(bool full) {
-  resLen_ = 0;
+  resStart_ = resLen_ = 0;
   std::memset(res_, 0, sizeof res_);
   if (!full) return;
   std::memset(xr_, 0, sizeof xr_);
@@ -537,9 +537,10 @@ void Mp3LayerIII::Requantise(unsigned gr, unsigned ch, const int* is) {
   const Tables& t = T();
   const Mp3BandTable& bands = kMp3Bands[f_.bandIndex];
   float* xr = xr_[ch];
-  std::memset(xr, 0, sizeof xr_[ch]);
   g.lastShort[0] = g.lastShort[1] = g.lastShort[2] = -1;
-  const unsigned nz = g.nonzero;
+  const unsigned nz = g.nonzero < 576 ? g.nonzero : 576;
+  // Every line below nz is written by the band loops below.
+  std::memset(xr + nz, 0, (576 - nz) * sizeof(float));
   if (nz == 0) return;
   const int base = 210 - int(g.globalGain);
   const int mult = 2 * (1 + int(g.sfScale));
@@ -886,13 +887,19 @@ Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
   if (resLen_ + unsigned(frameBytes) > kReservoir) {
     const unsigned drop = resLen_ + unsigned(frameBytes) - kReservoir;
     const unsigned dropped = drop < resLen_ ? drop : resLen_;
-    std::memmove(res_, res_ + dropped, resLen_ - dropped);
+    resStart_ += dropped;
     resLen_ -= dropped;
   }
   const unsigned appended = unsigned(frameBytes) < kReservoir - resLen_ ? unsigned(frameBytes) : kReservoir - resLen_;
-  in_.GetBytes(res_ + resLen_, appended);
+  if (resStart_ + resLen_ + appended > kReservoirRun) {
+    const unsigned oldEnd = resStart_ + resLen_;
+    std::memmove(res_, res_ + resStart_, resLen_);
+    resStart_ = 0;
+    std::memset(res_ + resLen_, 0, oldEnd - resLen_);
+  }
+  uint8_t* const res = res_ + resStart_;
+  in_.GetBytes(res + resLen_, appended);
   resLen_ += appended;
-  std::memset(res_ + resLen_, 0, kReservoirStore - resLen_);
   Mp3Ssc result = MP3SSC_SUCCESS;
   bool haveData = !crcFailed;
   if (held < mainDataBegin_ || appended < unsigned(frameBytes) ||
@@ -901,7 +908,7 @@ Mp3Ssc Mp3LayerIII::DecodeFrame(void* pcm, uint32_t size, uint32_t* produced) {
     result = MP3SSC_I_DECODER_NOMAINDATA;
   }
   BitCursor bits;
-  bits.data = res_;
+  bits.data = res;
   bits.pos = haveData ? size_t(resLen_ - mainDataBegin_ - unsigned(frameBytes)) * 8 : 0;
 
   int16_t* out = static_cast<int16_t*>(pcm);

@@ -48,9 +48,11 @@ class Mp3LayerIII {
   Granule gi_[2][2]{};
 
   // Bit reservoir: the last main-data bytes, oldest first, with zero padding behind.
-  enum { kReservoir = 2048, kReservoirStore = 2 * kReservoir + 64 };
+  // The bytes live at res_ + resStart_ and move down only when the window reaches kReservoirRun;
+  // everything behind them is zero, kReservoir + 64 bytes at least, for reads past the end.
+  enum { kReservoir = 2048, kReservoirRun = 4 * kReservoir, kReservoirStore = kReservoirRun + kReservoir + 64 };
   uint8_t res_[kReservoirStore];
-  unsigned resLen_ = 0;
+  unsigned resStart_ = 0, resLen_ = 0;
 
   alignas(16) float xr_[2][576];
   alignas(16) float overlap_[2][576];
