@@ -1,0 +1,134 @@
+#include "MovieCtrl/sound/SMp3Decoder.h"
+
+#include <cstring>
+
+#include "mp3/Mp3Dec.h"
+#include "mp3/MpegHeader.h"
+
+namespace movie {
+
+SMp3Decoder::SMp3Decoder() {
+  Mp3DecHandle* h = nullptr;
+  Mp3Ssc s = Mp3DecOpen(&h, 0, 0, 0, 0);
+  if (Mp3SscSeverity(s) <= 1) {
+    m_handle = h;
+  } else if (h) {
+    Mp3DecClose(h);
+  }
+}
+
+SMp3Decoder::~SMp3Decoder() {
+  if (m_handle) Mp3DecClose(m_handle);
+}
+
+void SMp3Decoder::SetupBlock(const SSound& sound, bool reset) {
+  m_sound = sound;
+  if (!m_sound.data) m_sound.length = 0;
+  m_offset = 0;
+  if (reset) {
+    // A new start: forget decoded samples and the decoder's input. A stream's next block keeps
+    // both, since its frames continue the ones before.
+    m_fill = m_read = 0;
+    m_ended = false;
+    if (m_handle) Mp3DecReset(m_handle);
+  }
+  m_aligned = reset;
+}
+
+void SMp3Decoder::Setup(const SSound& sound, bool reset) {
+  SetupBlock(sound, reset);
+  if (sound.mp3Skip) Decompress(nullptr, sound.mp3Skip);
+}
+
+uint32_t SMp3Decoder::Drain(uint8_t* out, uint32_t wanted) {
+  uint32_t n = m_fill - m_read;
+  if (n > wanted) n = wanted;
+  if (out && n) std::memcpy(out, m_pcm + m_read, n);
+  m_read += n;
+  if (m_read >= m_fill) m_read = m_fill = 0;
+  return n;
+}
+
+void SMp3Decoder::SkipWholeFrames(uint32_t* frames) {
+  // Only valid while the read offset stands at a header that nothing was fed from: after a
+  // partial feed the bytes there are the middle of a frame.
+  if (!m_aligned) return;
+  while (*frames && m_sound.length >= 4 && m_offset <= m_sound.length - 4) {
+    const uint8_t* p = m_sound.data + m_offset;
+    CMpegHeader header;
+    if (!header.Parse(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])) break;
+    int spf = header.SamplesPerFrame();
+    uint32_t bytes = header.FrameLength() / 8;
+    if (spf <= 0 || bytes < 4 || uint32_t(spf) >= *frames) break;
+    if (bytes > m_sound.length - m_offset) break;
+    m_offset += bytes;
+    *frames -= uint32_t(spf);
+  }
+}
+
+void SMp3Decoder::Decompress(uint8_t* out, uint32_t count) {
+  const uint32_t frameBytes = uint32_t(SoundFrameBytes(m_sound.format));
+  uint32_t wanted = count * frameBytes;
+  uint32_t done = Drain(out, wanted);
+  uint8_t* at = out ? out + done : nullptr;
+  wanted -= done;
+  while (wanted && m_handle) {
+    uint32_t produced = 0;
+    Mp3Ssc s = Mp3DecDecode(m_handle, m_pcm, sizeof m_pcm, &produced);
+    if (Mp3SscSeverity(s) <= 1) {
+      m_aligned = false;
+      if (!produced) {
+        Mp3DecEndOfInput(m_handle);
+        m_ended = true;
+        break;
+      }
+      m_fill = produced;
+      m_read = 0;
+      uint32_t n = Drain(at, wanted);
+      if (at) at += n;
+      wanted -= n;
+    } else if (s == MP3SSC_W_DECODER_SYNCSEARCHED || s == MP3SSC_W_DECODER_SYNCNEEDDATA) {
+      if (!out) {
+        uint32_t frames = wanted / frameBytes;
+        uint32_t before = frames;
+        SkipWholeFrames(&frames);
+        wanted -= (before - frames) * frameBytes;
+        if (!wanted) break;
+      }
+      uint32_t space = 0;
+      Mp3DecInputSpace(m_handle, &space);
+      uint32_t left = m_sound.length - m_offset;
+      if (!space || !left) {
+        // An event sound's data is all there: let the decoder finish its last frame. A stream
+        // block waits for the next block instead.
+        if (!left && !m_sound.streamBlock && !m_ended) {
+          Mp3DecEndOfInput(m_handle);
+          m_ended = true;
+          continue;
+        }
+        if (!space && !m_ended) {
+          Mp3DecEndOfInput(m_handle);
+          m_ended = true;
+        }
+        break;
+      }
+      uint32_t accepted = 0;
+      Mp3DecFeed(m_handle, m_sound.data + m_offset, left < space ? left : space, &accepted);
+      if (!accepted) break;
+      m_aligned = false;
+      m_offset += accepted;
+    } else if (s == MP3SSC_W_DECODER_SYNCLOST || s == MP3SSC_W_DECODER_ENDOFSTREAM) {
+      if (!m_ended) Mp3DecEndOfInput(m_handle);
+      m_ended = true;
+      break;
+    } else {
+      // A decoder error: from now on this sound is silent.
+      Mp3DecClose(m_handle);
+      m_handle = nullptr;
+    }
+  }
+  // Whatever could not be decoded is silence, never what the buffer held before.
+  if (at && wanted) std::memset(at, 0, wanted);
+}
+
+}  // namespace movie

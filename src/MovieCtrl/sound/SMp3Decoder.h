@@ -1,0 +1,38 @@
+#pragma once
+// MP3 sound data through the engine's MP3 decoder. Skips at the start of the data go by frame
+// headers without decoding; a stream's blocks follow each other through one decoder.
+#include "MovieCtrl/sound/SSoundDecoder.h"
+
+struct Mp3DecHandle;
+
+namespace movie {
+
+class SMp3Decoder : public SSoundDecoder {
+ public:
+  SMp3Decoder();
+  ~SMp3Decoder() override;
+  SMp3Decoder(const SMp3Decoder&) = delete;
+  SMp3Decoder& operator=(const SMp3Decoder&) = delete;
+
+  void Setup(const SSound& sound, bool reset) override;
+  void Decompress(uint8_t* out, uint32_t count) override;
+  // Setup without dropping the sound's skip count (stream blocks apply their own seek).
+  void SetupBlock(const SSound& sound, bool reset);
+
+  bool HasDecoder() const { return m_handle != nullptr; }
+
+ private:
+  uint32_t Drain(uint8_t* out, uint32_t wanted);
+  void SkipWholeFrames(uint32_t* frames);
+
+  Mp3DecHandle* m_handle = nullptr;
+  SSound m_sound;
+  uint32_t m_offset = 0;       // bytes of data fed (or skipped)
+  bool m_aligned = false;      // m_offset stands at a frame header and nothing was fed yet
+  bool m_ended = false;        // the end of input was marked
+  uint32_t m_fill = 0;
+  uint32_t m_read = 0;
+  uint8_t m_pcm[8192];
+};
+
+}  // namespace movie
