@@ -167,8 +167,8 @@ void ApplyEnvelope(uint32_t format, uint8_t* buf, int length44, uint32_t positio
       int64_t span = std::max<int64_t>(1, int64_t(b.position44 - a.position44) >> shift);
       int64_t la = std::min<uint16_t>(a.left, 32768), lb = std::min<uint16_t>(b.left, 32768);
       int64_t ra = std::min<uint16_t>(a.right, 32768), rb = std::min<uint16_t>(b.right, 32768);
-      stepL = ((lb - la) << 15) / span;
-      stepR = ((rb - ra) << 15) / span;
+      stepL = ((lb - la) * 32768) / span;
+      stepR = ((rb - ra) * 32768) / span;
       int64_t into = int64_t(pos >> shift) - int64_t(a.position44 >> shift);
       startL = into * stepL + (la << 15);
       startR = into * stepR + (ra << 15);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "MovieCtrl/geom/SAssert.h"
 #include "MovieCtrl/sound/SSoundDecoder.h"

@@ -1,0 +1,59 @@
+#include "sound/SoundTestTools.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace sound_test {
+
+std::string ScratchDir(const std::string& name) {
+  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/sound-test-" + name;
+  Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+  return dir;
+}
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+bool HaveTool(const char* name) { return Shell(std::string("command -v ") + name); }
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<int16_t> ToSamples(const std::vector<uint8_t>& b) {
+  std::vector<int16_t> s(b.size() / 2);
+  for (size_t i = 0; i < s.size(); i++) s[i] = int16_t(uint16_t(b[2 * i] | b[2 * i + 1] << 8));
+  return s;
+}
+
+std::vector<std::vector<uint8_t>> FlvAudioPackets(const std::vector<uint8_t>& f) {
+  std::vector<std::vector<uint8_t>> out;
+  if (f.size() < 13 || f[0] != 'F' || f[1] != 'L' || f[2] != 'V') return out;
+  size_t pos = (size_t(f[5]) << 24 | size_t(f[6]) << 16 | size_t(f[7]) << 8 | f[8]) + 4;
+  while (pos + 11 <= f.size()) {
+    int type = f[pos];
+    size_t size = size_t(f[pos + 1]) << 16 | size_t(f[pos + 2]) << 8 | f[pos + 3];
+    size_t body = pos + 11;
+    if (body + size > f.size()) break;
+    if (type == 8 && size > 1) out.emplace_back(f.begin() + long(body + 1), f.begin() + long(body + size));
+    pos = body + size + 4;
+  }
+  return out;
+}
+
+std::string Mp3DecPath() {
+#ifdef MP3DEC_EXE
+  return MP3DEC_EXE;
+#else
+  return std::string();
+#endif
+}
+
+}  // namespace sound_test
