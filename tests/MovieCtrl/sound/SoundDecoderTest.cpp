@@ -195,7 +195,7 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   if (!HaveTool("lame") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "lame, sox or mp3dec missing";
   std::string dir = ScratchDir("mp3-event");
   ASSERT_TRUE(Shell("sox -n -r 22050 -c 2 -b 16 " + dir + "/in.wav synth 2 sine 300-3000 sine 440 vol 0.6"));
-  ASSERT_TRUE(Shell("lame --quiet -b 64 " + dir + "/in.wav " + dir + "/a.mp3"));
+  ASSERT_TRUE(Shell("lame --quiet -t -b 64 " + dir + "/in.wav " + dir + "/a.mp3"));
   ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/a.mp3 " + dir + "/ref.raw"));
   std::vector<uint8_t> mp3 = ReadFile(dir + "/a.mp3");
   std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
