@@ -17,6 +17,9 @@ const WORD kCursorIds[kMovieCursorKinds] = {32512 /* arrow */, 32651 /* help */,
 
 bool SameNoCase(const char* a, const char* b) { return ::lstrcmpiA(a, b) == 0; }
 
+uint32_t SystemClock() { return ::timeGetTime(); }
+SMovieClock g_clock = &SystemClock;
+
 }  // namespace
 
 bool HostArgumentIsTrue(const char* text)
@@ -199,7 +202,12 @@ void SMovieHost::HostCommand(const char* command, const char* args)
     else if (SameNoCase(command, "showmenu"))
     {
         menuShown = HostArgumentIsTrue(args);
-        if (menuShown)
+        // A child window has no menu: what GetMenu returns for it is its control id.
+        bool child = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) != 0;
+        if (child)
+        {
+        }
+        else if (menuShown)
         {
             ::SetMenu(m_hWnd, m_hSavedMenu);
         }
@@ -226,7 +234,9 @@ int SMovieHost::UpdateCursor()
     return 1;
 }
 
-uint32_t SMovieHost::HostTime() { return ::timeGetTime(); }
+uint32_t SMovieHost::HostTime() { return g_clock(); }
+
+void SetMovieHostClock(SMovieClock clock) { g_clock = clock ? clock : &SystemClock; }
 
 bool SMovieHost::CreateHostBits(movie::CBitBuffer* target, const movie::SRect& client)
 {

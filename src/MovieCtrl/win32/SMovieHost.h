@@ -25,6 +25,7 @@ public:
     // Loads put off while a movie was streaming in, in the order asked.
     void RunDeferredLoads();
     size_t DeferredLoads() const { return m_deferred.size(); }
+    bool Streaming() const { return m_streaming > 0; }
 
     // ---- Host operations ----
     int StartTimers(int32_t frameMs, int32_t caretMs) override;
@@ -62,6 +63,10 @@ private:
     std::vector<Deferred> m_deferred;
     bool m_loadPosted;
 };
+
+// The host's millisecond clock (timeGetTime); a viewer that steps frames itself may replace it.
+typedef uint32_t (*SMovieClock)();
+void SetMovieHostClock(SMovieClock clock);
 
 // Truth of a host command's argument: a number other than 0 (and not NaN), or "true" / "yes".
 bool HostArgumentIsTrue(const char* text);

@@ -58,7 +58,11 @@ void GetSystemColorTable(movie::SColorTable* table)
                            entries[i].peBlue;
 }
 
-SNativeBits::SNativeBits() : m_hPalette(nullptr) { std::memset(&m_info, 0, sizeof m_info); }
+SNativeBits::SNativeBits() : m_hPalette(nullptr)
+{
+    std::memset(&m_info, 0, sizeof m_info);
+    std::memset(&m_indexInfo, 0, sizeof m_indexInfo);
+}
 
 SNativeBits::~SNativeBits() { Free(); }
 
@@ -127,6 +131,9 @@ bool SNativeBits::Create(movie::CBitBuffer* bits, int w, int h)
             e.peFlags = (i < 10 || i >= 246) ? 0 : PC_NOCOLLAPSE;
         }
         m_hPalette = ::CreatePalette(reinterpret_cast<LOGPALETTE*>(&logPalette));
+        m_indexInfo.header = hdr;
+        for (int i = 0; i < 256; i++)
+            m_indexInfo.indices[i] = WORD(i);
     }
     TRACE(L"NativeBitmap created\n");
     return bits->BitsValid();
@@ -144,8 +151,12 @@ void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int
     }
     // A bottom-up bitmap counts source rows from its last row.
     int ySrc = bits.bottomUp ? int(bits.height) - (sy + h) : sy;
-    ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, bits.bits,
-                        reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS);
+    if (m_hPalette)
+        ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, bits.bits,
+                            reinterpret_cast<const BITMAPINFO*>(&m_indexInfo), DIB_PAL_COLORS);
+    else
+        ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, bits.bits,
+                            reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS);
     if (m_hPalette)
         ::SelectPalette(hDC, hOld, TRUE);
 }

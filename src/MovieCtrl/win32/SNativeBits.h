@@ -44,5 +44,12 @@ private:
         BITMAPINFOHEADER header;
         RGBQUAD colors[256];
     } m_info;
+    // The same header with palette indices 0-255 for paletted bits: pixel i is entry i of the
+    // realized palette, so no colour is matched again on the way to the screen.
+    struct IndexInfo
+    {
+        BITMAPINFOHEADER header;
+        WORD indices[256];
+    } m_indexInfo;
     HPALETTE m_hPalette;
 };

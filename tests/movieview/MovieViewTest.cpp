@@ -1,0 +1,354 @@
+// The movie control in a real window: frames against the renderer at the screen's depth, buttons
+// under the mouse, the view commands, frame timing, the host's deferrals and the surface format.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "MovieViewer.h"
+#include "ReferenceFrames.h"
+#include "WindowDriver.h"
+
+namespace {
+
+#define REQUIRE_DISPLAY()                                        \
+    do {                                                         \
+        if (!windriver::HaveDisplay())                           \
+            GTEST_SKIP() << "no display: windowed test not run"; \
+    } while (0)
+
+// Whether a captured pixel shows the reference colour on this screen: exact at 24/32 bits, the
+// five bits a channel at 16 bits, the palette colour at 8 bits.
+bool SameOnScreen(COLORREF cap, uint32_t ref, int depth)
+{
+    uint32_t r = GetRValue(cap), g = GetGValue(cap), b = GetBValue(cap);
+    if (depth == 16)
+    {
+        r >>= 3;
+        g >>= 3;
+        b >>= 3;
+    }
+    return (r << 16 | g << 8 | b) == ref;
+}
+
+// Number of pixels that differ; the first one is reported. A palette screen shows palette entries
+// that the display could not give their own colour in the nearest colour it has: there every
+// colour of the bits must show as one colour of the screen, and distinct ones as distinct ones
+// where the screen has them (the index picture is the writer's, pixel for pixel).
+int CompareFrame(const windriver::Image& cap, const movieview::Frame& ref, int depth, std::string* first)
+{
+    int bad = 0;
+    if (depth <= 8)
+    {
+        std::map<uint32_t, COLORREF> shown;
+        for (int y = 0; y < ref.height; y++)
+            for (int x = 0; x < ref.width; x++)
+            {
+                uint32_t want = ref.rgb[size_t(y) * size_t(ref.width) + size_t(x)];
+                auto it = shown.emplace(want, cap.At(x, y)).first;
+                if (it->second != cap.At(x, y) && !bad++)
+                {
+                    char text[120];
+                    std::snprintf(text, sizeof text, "(%d,%d) colour %06X shows as %06lX and %06lX", x, y, want,
+                                  static_cast<unsigned long>(it->second), static_cast<unsigned long>(cap.At(x, y)));
+                    *first = text;
+                }
+            }
+        return bad;
+    }
+    for (int y = 0; y < ref.height; y++)
+        for (int x = 0; x < ref.width; x++)
+            if (!SameOnScreen(cap.At(x, y), ref.rgb[size_t(y) * size_t(ref.width) + size_t(x)], depth))
+            {
+                if (!bad++)
+                {
+                    char text[120];
+                    std::snprintf(text, sizeof text, "(%d,%d) window %06lX renderer %06X", x, y,
+                                  static_cast<unsigned long>(cap.At(x, y)),
+                                  ref.rgb[size_t(y) * size_t(ref.width) + size_t(x)]);
+                    *first = text;
+                }
+            }
+    return bad;
+}
+
+struct ViewerFixture : ::testing::Test
+{
+    movieview::Viewer viewer;
+    void SetUp() override
+    {
+        if (!windriver::HaveDisplay())
+            return;
+        movieview::UseFakeClock();
+        ASSERT_TRUE(viewer.Create(688, 340));
+    }
+    void TearDown() override
+    {
+        viewer.Destroy();
+        movieview::UseSystemClock();
+    }
+    windriver::Image Shot(const RECT* r = nullptr) { return movieview::CaptureClient(viewer.Control(), r); }
+};
+
+using MovieWindow = ViewerFixture;
+
+TEST_F(MovieWindow, FramesEqualTheRenderersAtTheScreensDepth)
+{
+    REQUIRE_DISPLAY();
+    int depth = GetScreenDepth();
+    struct Case
+    {
+        int id, frames;
+        bool high;
+    } cases[] = {{224, 48, true}, {225, 30, true}, {225, 12, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "movie " << c.id << (c.high ? " high" : " low") << " depth " << depth);
+        viewer.ControlObject().DestroyPlayer();
+        movieview::UseFakeClock();
+        viewer.Open(c.id, c.high);
+        viewer.StopRealTimers();
+        // Paletted bits are drawn with the colours the window's bits were made with.
+        const movie::CBitBuffer& bits = viewer.Host()->bits;
+        ASSERT_TRUE(bits.BitsValid());
+        const movie::SColorTable* palette = bits.colorInfo ? &bits.colorInfo->table : nullptr;
+        std::vector<movieview::Frame> ref;
+        std::string error;
+        ASSERT_TRUE(movieview::ReferenceFrames(movieview::ResourceMovie(c.id), c.frames, c.high, &ref, &error,
+                                               palette))
+            << error;
+        for (int f = 0; f < c.frames; f++)
+        {
+            if (f)
+                viewer.StepFrame();
+            std::string first;
+            int bad = CompareFrame(Shot(), ref[size_t(f)], depth, &first);
+            ASSERT_EQ(bad, 0) << bad << " pixels differ in frame " << f + 1 << ": first difference at " << first;
+        }
+    }
+}
+
+TEST_F(MovieWindow, ButtonReactsToHoverAndPress)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(224);
+    viewer.StopRealTimers();
+    for (int f = 0; f < 40; f++)
+        viewer.StepFrame();
+    RECT button = {280, 240, 410, 285};
+    windriver::Image idle = Shot(&button);
+    viewer.Send(WM_MOUSEMOVE, 0, MAKELPARAM(344, 262));
+    windriver::Image over = Shot(&button);
+    EXPECT_NE(idle.pixels, over.pixels) << "hover changes nothing";
+    EXPECT_EQ(viewer.Host()->GetCursorKind(), 2);
+    viewer.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(344, 262));
+    windriver::Image down = Shot(&button);
+    EXPECT_NE(over.pixels, down.pixels) << "press changes nothing";
+    viewer.Send(WM_LBUTTONUP, 0, MAKELPARAM(344, 262));
+    viewer.Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    // (On a palette screen the error-diffusion dither of a partial redraw differs from a whole one.)
+    if (GetScreenDepth() > 8)
+        EXPECT_EQ(Shot(&button).pixels, idle.pixels) << "the button does not go back to idle";
+    else
+        EXPECT_NE(Shot(&button).pixels, down.pixels) << "the button stays pressed";
+    EXPECT_EQ(viewer.Host()->GetCursorKind(), 0);
+}
+
+TEST_F(MovieWindow, ZoomAndShowAllChangeTheView)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(225);
+    viewer.StopRealTimers();
+    movie::SMatrix before, zoomed, after;
+    viewer.Host()->PixelViewMatrix(&before);
+    windriver::Image whole = Shot();
+    viewer.Send(WM_COMMAND, ID_MOVIE_ZOOMIN);
+    viewer.Host()->PixelViewMatrix(&zoomed);
+    EXPECT_EQ(viewer.ControlObject().m_nZoom, 1);
+    EXPECT_FALSE(movie::RectIsEmpty(viewer.Host()->zoomRect));
+    EXPECT_GT(zoomed.a, before.a + before.a / 2) << "zoom in does not magnify";
+    EXPECT_NE(Shot().pixels, whole.pixels);
+    // Panning the zoomed view with the mouse moves it, but never past the movie's edges.
+    viewer.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    viewer.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2000, 2000));
+    viewer.Send(WM_LBUTTONUP, 0, MAKELPARAM(2000, 2000));
+    movie::SRect z = viewer.Host()->zoomRect;
+    EXPECT_GE(z.xmin, 0);
+    EXPECT_GE(z.ymin, 0);
+    viewer.Send(WM_COMMAND, ID_MOVIE_SHOWALL);
+    viewer.Host()->PixelViewMatrix(&after);
+    EXPECT_TRUE(movie::RectIsEmpty(viewer.Host()->zoomRect));
+    EXPECT_EQ(after.a, before.a);
+    EXPECT_EQ(after.tx, before.tx);
+    viewer.Send(WM_COMMAND, ID_MOVIE_ZOOMOUT);
+    EXPECT_EQ(viewer.ControlObject().m_nZoom, 0);
+}
+
+TEST_F(MovieWindow, PlayerMadeAtCreateGetsItsWindowWhenOpened)
+{
+    REQUIRE_DISPLAY();
+    {
+        // Opened before any paint: the player that WM_CREATE made has no window yet.
+        CMovieStatic fresh;
+        RECT r = {0, 0, 200, 100};
+        ASSERT_TRUE(fresh.Create(L"", WS_CHILD | WS_VISIBLE, r, CWnd::FromHandle(viewer.Window()), 1001));
+        IPlayerControl* made = fresh.m_pPlayerControl;
+        ASSERT_NE(made, nullptr) << "WM_CREATE made no player";
+        EXPECT_EQ(made->AttachedWindow(), nullptr);
+        MovieResourceId = 224;
+        fresh.OpenMovie("Start.swf");
+        EXPECT_EQ(fresh.m_pPlayerControl, made);
+        EXPECT_EQ(made->AttachedWindow(), fresh.m_hWnd);
+        EXPECT_TRUE(static_cast<SPlayerControl*>(made)->Host().movieStarted);
+        fresh.DestroyWindow();
+        EXPECT_EQ(fresh.m_pPlayerControl, nullptr);
+    }
+    viewer.Open(224);
+    IPlayerControl* made = viewer.ControlObject().m_pPlayerControl;
+    EXPECT_EQ(made->AttachedWindow(), viewer.Control());
+    viewer.Open(225);
+    EXPECT_EQ(viewer.ControlObject().m_pPlayerControl, made) << "a second open makes a new player";
+    viewer.ControlObject().DestroyPlayer();
+    viewer.ControlObject().DestroyPlayer();
+    EXPECT_EQ(viewer.ControlObject().m_pPlayerControl, nullptr);
+    viewer.Open(224);
+    EXPECT_NE(viewer.ControlObject().m_pPlayerControl, nullptr);
+    EXPECT_EQ(viewer.ControlObject().m_pPlayerControl->AttachedWindow(), viewer.Control());
+}
+
+TEST_F(MovieWindow, QuitFromInsideThePlayerWaitsForTheMessageLoop)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(224);
+    HWND control = viewer.Control();
+    // As an action run would send it: the player is on the stack.
+    viewer.Host()->HostCommand("QUIT", "");
+    EXPECT_TRUE(::IsWindow(control)) << "the window went away under the player";
+    EXPECT_NE(viewer.ControlObject().m_pPlayerControl, nullptr);
+    viewer.Pump(100);
+    EXPECT_FALSE(::IsWindow(control));
+    EXPECT_EQ(viewer.ControlObject().m_pPlayerControl, nullptr);
+}
+
+TEST_F(MovieWindow, HostCommands)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(225);
+    SMovieHost* host = viewer.Host();
+    host->HostCommand("AllowScale", "false");
+    EXPECT_EQ(host->scaleMode, 3);
+    host->HostCommand("allowscale", "yes");
+    EXPECT_EQ(host->scaleMode, 0);
+    // No menu: nothing is saved, and showing the menu again sets none.
+    host->HostCommand("showmenu", "0");
+    EXPECT_FALSE(host->menuShown);
+    EXPECT_EQ(host->m_hSavedMenu, nullptr);
+    host->HostCommand("showmenu", "true");
+    EXPECT_TRUE(host->menuShown);
+    host->HostCommand("nonsense", "1");
+    struct
+    {
+        const char* text;
+        bool value;
+    } truth[] = {{"Yes", true}, {"0.0", false}, {"abc", false}, {"2", true}, {"TRUE", true}, {"", false}};
+    for (auto& t : truth)
+        EXPECT_EQ(HostArgumentIsTrue(t.text), t.value) << t.text;
+}
+
+// A frame's request to load a movie while that movie streams in (a frame-0 load into _level0).
+class LoadingHost : public SMovieHost
+{
+public:
+    int depth = 0, maxDepth = 0, loads = 0;
+    int StartTimers(int32_t frameMs, int32_t caretMs) override
+    {
+        int r = SMovieHost::StartTimers(frameMs, caretMs);
+        HostGetURL("movie.swf", "_level0", nullptr);
+        return r;
+    }
+    void HostGetURL(const char* url, const char* window, movie::SLoadRequest* request) override
+    {
+        if (!Streaming())
+            loads++;
+        depth++;
+        maxDepth = std::max(maxDepth, depth);
+        SMovieHost::HostGetURL(url, window, request);
+        depth--;
+    }
+};
+
+TEST(MovieHost, LoadAskedForWhileStreamingWaitsForTheMessageLoop)
+{
+    MovieResourceId = 225;
+    LoadingHost host;
+    host.ControlOpen("movie.swf");
+    EXPECT_EQ(host.maxDepth, 2) << "the nested request was not seen";
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_EQ(host.DeferredLoads(), 1u);
+    host.RunDeferredLoads();
+    EXPECT_EQ(host.loads, 2);
+    EXPECT_EQ(host.maxDepth, 2) << "loads nest";
+    EXPECT_EQ(host.DeferredLoads(), 1u) << "the reloaded movie's own request waits again";
+    EXPECT_TRUE(host.movieStarted);
+}
+
+TEST(MovieSurface, DepthsBelowEightDrawEightBitBitsDescribedAsEightBits)
+{
+    struct
+    {
+        int depth, format, bits;
+    } table[] = {{1, movie::kPix8, 8}, {4, movie::kPix8, 8}, {8, movie::kPix8, 8},
+                 {16, movie::kPix555, 16}, {24, movie::kPix24, 24}, {32, movie::kPix32, 32}};
+    for (auto& t : table)
+    {
+        SSurfaceFormat f = SurfaceFormatForDepth(t.depth);
+        EXPECT_EQ(f.format, t.format) << t.depth;
+        EXPECT_EQ(f.bitDepth, t.bits) << t.depth;
+    }
+    for (int depth : {4, 16, 32})
+    {
+        SetScreenDepthOverride(depth);
+        movie::CBitBuffer bits;
+        SNativeBits native;
+        ASSERT_TRUE(native.Create(&bits, 101, 7)) << depth;
+        EXPECT_EQ(bits.width, 104u);
+        EXPECT_EQ(native.Header().biBitCount, movie::FormatBitsPerPixel(bits.format)) << depth;
+        EXPECT_EQ(native.Header().biSizeImage, DWORD(bits.rowBytes) * bits.height) << depth;
+        EXPECT_EQ(native.Header().biWidth, LONG(bits.width));
+        EXPECT_EQ(native.Palette() != nullptr, depth == 4);
+        HDC screen = ::GetDC(nullptr);
+        HDC mem = ::CreateCompatibleDC(screen);
+        HBITMAP bm = ::CreateCompatibleBitmap(screen, 104, 7);
+        HGDIOBJ old = ::SelectObject(mem, bm);
+        native.Blit(mem, bits, 0, 0, 101, 7, 0, 0);
+        ::SelectObject(mem, old);
+        ::DeleteObject(bm);
+        ::DeleteDC(mem);
+        ::ReleaseDC(nullptr, screen);
+    }
+    SetScreenDepthOverride(0);
+}
+
+TEST(MovieTiming, TwelveFramesASecondOverFiveSeconds)
+{
+    REQUIRE_DISPLAY();
+    movieview::UseSystemClock();
+    movieview::Viewer viewer;
+    ASSERT_TRUE(viewer.Create(688, 340));
+    viewer.Open(225);  // 12 frames a second, 72 frames
+    SMovieHost* host = viewer.Host();
+    ASSERT_TRUE(host && host->movieStarted);
+    viewer.Pump(200);
+    int start = host->level0.currentFrame;
+    DWORD t0 = ::timeGetTime();
+    viewer.Pump(5000);
+    double seconds = (::timeGetTime() - t0) / 1000.0;
+    int frames = host->level0.currentFrame - start;
+    double rate = frames / seconds;
+    std::printf("%d frames in %.2f s: %.2f frames a second\n", frames, seconds, rate);
+    EXPECT_GE(rate, 12 * 0.9);
+    EXPECT_LE(rate, 12 * 1.1);
+}
+
+}  // namespace
