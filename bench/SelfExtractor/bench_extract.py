@@ -42,16 +42,35 @@ def payload(rng, size):
     return rng.randbytes(size)
 
 
+def server_cpu(emulator, exe):
+    """CPU seconds used so far by the persistent wineserver that tools/wine-run keeps for this
+    build tree (None when it cannot be found): the other half of every Wine system call."""
+    if len(emulator) < 2:
+        return None
+    arch = "win64" if pe_build(exe) == "win64 build" else "win32"
+    try:
+        with open(os.path.join(emulator[1], arch + ".server")) as f:
+            pid = int(f.read().split()[0])
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, ValueError, IndexError):
+        return None
+
+
 def timed(cmd, **kw):
-    """Runs under /usr/bin/time -v; returns (seconds, max RSS in KiB)."""
+    """Runs under /usr/bin/time -v; returns (seconds, max RSS in KiB, output, CPU seconds)."""
     t0 = time.perf_counter()
     p = subprocess.run(["/usr/bin/time", "-v"] + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        stdin=subprocess.DEVNULL, **kw)
     elapsed = time.perf_counter() - t0
     if p.returncode != 0:
         sys.exit(f"failed: {' '.join(cmd)}\n{p.stdout.decode()[-2000:]}\n{p.stderr.decode()[-2000:]}")
-    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr.decode()).group(1))
-    return elapsed, rss, p.stdout.decode("utf-8", "replace")
+    err = p.stderr.decode()
+    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", err).group(1))
+    cpu = sum(float(re.search(pattern, err).group(1))
+              for pattern in (r"User time \(seconds\): ([\d.]+)", r"System time \(seconds\): ([\d.]+)"))
+    return elapsed, rss, p.stdout.decode("utf-8", "replace"), cpu
 
 
 def pe_build(path):
@@ -66,7 +85,10 @@ def pe_build(path):
 def extract_once(emulator, exe, archive, dest):
     """One whole vrzextract process; returns a dict of seconds (and the peak RSS in KiB)."""
     shutil.rmtree(dest, ignore_errors=True)
-    wall, rss, out = timed(emulator + [exe, "-times", winpath(archive), winpath(dest)])
+    server_before = server_cpu(emulator, exe)
+    wall, rss, out, cpu = timed(emulator + [exe, "-times", winpath(archive), winpath(dest)])
+    server_after = server_cpu(emulator, exe)
+    server = server_after - server_before if server_before is not None and server_after is not None else float("nan")
     if out.split()[-1] != "1002":
         sys.exit(f"{exe} failed:\n" + out[-2000:])
     m = re.search(r"times copy ([\d.]+) pause ([\d.]+) pauses (\d+) unzip ([\d.]+)", out)
@@ -74,7 +96,7 @@ def extract_once(emulator, exe, archive, dest):
         sys.exit(f"{exe} does not report its times (-times):\n" + out[-2000:])
     copy, pause, pauses, unzip = float(m.group(1)), float(m.group(2)), int(m.group(3)), float(m.group(4))
     return {"wall": wall, "pause": pause, "pauses": pauses, "rest": wall - pause, "copy": copy,
-            "unzip": unzip, "other": wall - pause - copy - unzip, "rss": rss}
+            "unzip": unzip, "other": wall - pause - copy - unzip, "rss": rss, "cpu": cpu, "server": server}
 
 
 def median_of(runs):
@@ -87,6 +109,7 @@ def report(label, t, unzip_s, mb):
     print(f"{label}: {t['wall']:.2f} s whole process, {mb / t['wall']:.1f} MB/s, peak RSS {t['rss'] / 1024:.1f} MiB")
     print(f"    pauses {t['pause']:.2f} s ({t['pauses']} x 1 ms after each 64 KiB chunk), "
           f"rest {t['rest']:.2f} s = copy {t['copy']:.2f} + unzip {t['unzip']:.2f} + start-up and table {t['other']:.2f}")
+    print(f"    CPU: process {t['cpu']:.2f} s, wineserver {t['server']:.2f} s")
     print(f"    rest / unzip {t['rest'] / unzip_s:.2f} (goal <= 1.5), whole / unzip {t['wall'] / unzip_s:.2f}")
 
 
@@ -136,12 +159,14 @@ def main():
             shutil.rmtree(native, ignore_errors=True)
             os.makedirs(native)
             t0 = time.perf_counter()
-            unzip_rss = 0
+            unzip_rss, unzip_cpu = 0, 0.0
             for zp in zips:
-                _, rss, _ = timed(["unzip", "-qo", zp, "-d", native])
+                _, rss, _, cpu = timed(["unzip", "-qo", zp, "-d", native])
                 unzip_rss = max(unzip_rss, rss)
-            unzip_runs.append(time.perf_counter() - t0)
-        unzip_s = statistics.median(unzip_runs)
+                unzip_cpu += cpu
+            unzip_runs.append((time.perf_counter() - t0, unzip_cpu))
+        unzip_s = statistics.median(r[0] for r in unzip_runs)
+        unzip_cpu = statistics.median(r[1] for r in unzip_runs)
 
         mb = uncompressed / 1e6
         print(f"payload: {mb:.1f} MB in {items} files, {a.entries} entries, archive {os.path.getsize(archive) / 1e6:.1f} MB; "
@@ -149,7 +174,8 @@ def main():
         for key, exe in exes:
             label = f"vrzextract{' ' + key if a.before else ''} ({pe_build(exe)}, Wine)"
             report(label, median_of(runs[key]), unzip_s, mb)
-        print(f"unzip (native): {unzip_s:.2f} s, {mb / unzip_s:.1f} MB/s, peak RSS {unzip_rss / 1024:.1f} MiB")
+        print(f"unzip (native): {unzip_s:.2f} s, {mb / unzip_s:.1f} MB/s, peak RSS {unzip_rss / 1024:.1f} MiB, "
+              f"CPU {unzip_cpu:.2f} s")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

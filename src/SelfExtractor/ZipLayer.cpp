@@ -14,7 +14,21 @@ ZipResult g_lastZipResult = ZIP_OK;
 
 namespace {
 
-// What the unzip library reads from.
+// Read-ahead of a file source. The unzip library reads headers a few bytes at a time and seeks
+// before most reads; each of those would be a system call (and under Wine a slow one). It reads
+// in two places by turns, the central directory and an item's local header and data, so two
+// windows are kept and a miss refills the one used longer ago.
+const DWORD kReadAhead = 65536;
+
+struct ReadWindow {
+    DWORD start;     // the window holds the bytes [start, start + length)
+    DWORD length;
+    unsigned lastUse;
+    unsigned char data[kReadAhead];
+};
+
+// What the unzip library reads from. Positions are the library's: for a handle, relative to the
+// initial offset.
 struct ZipSource {
     bool isHandle;
     bool canSeek;
@@ -25,6 +39,9 @@ struct ZipSource {
     const unsigned char* block;
     DWORD length;
     DWORD position;
+    // Handle sources only.
+    ReadWindow windows[2];
+    unsigned uses;
 };
 
 struct ZipReader {
@@ -36,7 +53,13 @@ struct ZipReader {
     int cachedIndex;
     char* password;
     wchar_t root[MAX_PATH];
+    wchar_t madeFolder[MAX_PATH];  // the folder that the last file item made sure of
+    unsigned char* output;         // inflated data on its way to a file, kOutputPiece bytes
 };
+
+// Inflated data goes to the file in pieces of this size: a game's files are mostly large, and
+// each write is a system call.
+const DWORD kOutputPiece = 262144;
 
 // The reason behind the last failure of a reading call.
 wchar_t s_detail[512];
@@ -77,16 +100,63 @@ voidpf ZCALLBACK SourceOpen(voidpf, const char* filename, int)
     return (voidpf)filename;
 }
 
+// Reads from the handle at the source's position, without the buffer.
+bool ReadHandleAt(ZipSource* s, DWORD at, void* buf, DWORD size, DWORD* got)
+{
+    // A seek and a plain read: under Wine a read with an offset of its own costs a server call.
+    *got = 0;
+    if (SetFilePointer(s->file, (LONG)(s->initialOffset + at), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+        return false;
+    return ReadFile(s->file, buf, size, got, nullptr) != 0;
+}
+
 uLong ZCALLBACK SourceRead(voidpf, voidpf stream, void* buf, uLong size)
 {
     ZipSource* s = static_cast<ZipSource*>(stream);
     if (s->isHandle) {
-        DWORD got = 0;
-        if (!ReadFile(s->file, buf, size, &got, nullptr)) {
-            s->error = true;
-            return 0;
+        unsigned char* out = static_cast<unsigned char*>(buf);
+        uLong done = 0;
+        while (done < size) {
+            ReadWindow* hit = nullptr;
+            for (ReadWindow& w : s->windows)
+                if (s->position >= w.start && s->position - w.start < w.length)
+                    hit = &w;
+            if (hit) {
+                hit->lastUse = ++s->uses;
+                DWORD from = s->position - hit->start;
+                DWORD n = hit->length - from;
+                if (n > size - done)
+                    n = (DWORD)(size - done);
+                memcpy(out + done, hit->data + from, n);
+                done += n;
+                s->position += n;
+                continue;
+            }
+            DWORD got = 0;
+            if (size - done >= kReadAhead) {
+                // Large reads go straight into the caller's memory.
+                if (!ReadHandleAt(s, s->position, out + done, (DWORD)(size - done), &got)) {
+                    s->error = true;
+                    break;
+                }
+                done += got;
+                s->position += got;
+                break;
+            }
+            ReadWindow* w = s->windows[0].lastUse <= s->windows[1].lastUse ? &s->windows[0] : &s->windows[1];
+            w->length = 0;
+            w->start = s->position;
+            w->lastUse = ++s->uses;
+            if (!ReadHandleAt(s, s->position, w->data, kReadAhead, &got)) {
+                s->error = true;
+                break;
+            }
+            w->length = got;
+            if (got == 0)
+                break;
         }
-        return got;
+        return done;
     }
     DWORD remain = s->length - s->position;
     DWORD n = size < remain ? size : remain;
@@ -103,44 +173,35 @@ uLong ZCALLBACK SourceWrite(voidpf, voidpf, const void*, uLong)
 long ZCALLBACK SourceTell(voidpf, voidpf stream)
 {
     ZipSource* s = static_cast<ZipSource*>(stream);
-    if (s->isHandle) {
-        if (!s->canSeek)
-            return 0;
-        DWORD pos = SetFilePointer(s->file, 0, nullptr, FILE_CURRENT);
-        return (long)(pos - s->initialOffset);
-    }
+    if (s->isHandle && !s->canSeek)
+        return 0;
     return (long)s->position;
 }
 
 long ZCALLBACK SourceSeek(voidpf, voidpf stream, uLong offset, int origin)
 {
     ZipSource* s = static_cast<ZipSource*>(stream);
-    if (s->isHandle) {
-        if (!s->canSeek)
-            return 29;
-        DWORD method;
-        LONG distance = (LONG)offset;
-        switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: method = FILE_BEGIN; distance = (LONG)(offset + s->initialOffset); break;
-        case ZLIB_FILEFUNC_SEEK_CUR: method = FILE_CURRENT; break;
-        case ZLIB_FILEFUNC_SEEK_END: method = FILE_END; break;
-        default: return 19;
-        }
-        if (SetFilePointer(s->file, distance, nullptr, method) == INVALID_SET_FILE_POINTER &&
-            GetLastError() != NO_ERROR)
+    if (s->isHandle && !s->canSeek)
+        return 29;
+    DWORD end = s->length;
+    if (s->isHandle && origin == ZLIB_FILEFUNC_SEEK_END) {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(s->file, &size) || size.QuadPart < s->initialOffset ||
+            size.QuadPart - s->initialOffset > 0x7FFFFFFF)
             return -1;
-        return 0;
+        end = (DWORD)(size.QuadPart - s->initialOffset);
     }
-    DWORD target;
+    LONGLONG target;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: target = (DWORD)offset; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: target = s->position + (DWORD)offset; break;
-    case ZLIB_FILEFUNC_SEEK_END: target = s->length + (DWORD)offset; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET: target = (LONGLONG)offset; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: target = (LONGLONG)s->position + (LONG)offset; break;
+    case ZLIB_FILEFUNC_SEEK_END: target = (LONGLONG)end + (LONG)offset; break;
+    default: return s->isHandle ? 19 : -1;
     }
-    if (target > s->length)
+    // A file may be read past its end (the read then delivers nothing); memory may not.
+    if (target < 0 || (!s->isHandle && target > (LONGLONG)s->length) || target > 0x7FFFFFFF)
         return -1;
-    s->position = target;
+    s->position = (DWORD)target;
     return 0;
 }
 
@@ -261,6 +322,7 @@ void FreeReader(ZipReader* r)
     if (!r)
         return;
     free(r->password);
+    free(r->output);
     free(r);
 }
 
@@ -507,9 +569,11 @@ ZipResult CheckDecodable(ZipReader* r, const wchar_t* name)
 // Inflates the open item into a file; ZIP_OK at the end of the data with a good checksum.
 ZipResult InflateTo(ZipReader* r, HANDLE out)
 {
-    unsigned char buffer[16384];
+    if (!r->output && !(r->output = static_cast<unsigned char*>(malloc(kOutputPiece))))
+        return ZIP_E_NOMEMORY;
+    unsigned char* buffer = r->output;
     for (;;) {
-        int n = unzReadCurrentFile(r->archive, buffer, sizeof(buffer));
+        int n = unzReadCurrentFile(r->archive, buffer, kOutputPiece);
         if (n == -106)
             return ZIP_E_PASSWORD;
         if (n < 0)
@@ -578,10 +642,14 @@ ZipResult ExtractToFileName(ZipReader* r, const ZipEntryInfo& info, const wchar_
     // default or best-fit characters); other folders are made one by one with their own names.
     char folderAnsi[MAX_PATH];
     BOOL lossy = FALSE;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder, -1, folderAnsi, sizeof(folderAnsi), nullptr,
-                            &lossy) > 0 && !lossy)
-        MakeSureDirectoryPathExists(folderAnsi);
-    else if (cut > rootLength)
+    // Items of one folder mostly follow each other: a folder made sure of once stays.
+    if (wcscmp(folder, r->madeFolder) == 0)
+        ;
+    else if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder, -1, folderAnsi, sizeof(folderAnsi),
+                                 nullptr, &lossy) > 0 && !lossy) {
+        if (MakeSureDirectoryPathExists(folderAnsi))
+            wcscpy(r->madeFolder, folder);
+    } else if (cut > rootLength)
         CreateFolders(r->root, target, cut - rootLength - 1);
 
     DWORD attributes = info.attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
