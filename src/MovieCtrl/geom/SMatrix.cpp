@@ -5,7 +5,7 @@
 namespace movie {
 
 namespace {
-int64_t M16(int64_t a, int64_t b) { return (a * b) >> 16; }
+int64_t M16(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
 // v shifted left by e (positive) or arithmetically right by -e.
 int64_t ShiftBy(int64_t v, int e) { return e >= 0 ? v * (1LL << e) : v >> -e; }
 }  // namespace
@@ -47,9 +47,18 @@ void MatrixTransformRect(const SMatrix& m, const SRect& r, SRect* out) {
 }
 
 int32_t MatrixTransformThickness(const SMatrix& m, int32_t w) {
-  SPoint v;
-  MatrixDeltaTransform(m, {w, w}, &v);
-  int32_t r = (int32_t)(((int64_t)PointLength(v) * 46341) >> 16);
+  // The diagonal (w, w) through the matrix, kept in 16.16 until the end and rounded once: a width
+  // truncated to whole units (80 twips at 3276 / 65536 is 3.999 pixels) would come out a unit thin.
+  int64_t vx = ((int64_t)m.a + m.c) * w, vy = ((int64_t)m.b + m.d) * w;
+  int shift = 0;
+  while (vx > 0x3fffffff || vx < -0x3fffffff || vy > 0x3fffffff || vy < -0x3fffffff) {
+    vx >>= 1;
+    vy >>= 1;
+    shift++;
+  }
+  int64_t len = (int64_t)PointLength((int32_t)vx, (int32_t)vy) << shift;  // 16.16
+  int64_t r64 = (len * 46341 + ((int64_t)1 << 31)) >> 32;
+  int32_t r = Saturate32(r64);
   return (w > 0 && r < 1) ? 1 : r;
 }
 

@@ -144,12 +144,22 @@ void BitmapSampleSpan(const SRasterColor& c, int32_t x1, int32_t x2, int32_t y, 
     return;
   }
   const SMatrix& m = c.bitmapMatrix;
-  // Texel position of the pixel corner (x1, y), and its steps, all in 64 bits.
+  bool smooth = c.smoothing != 0, opaque = c.pixmapOpaque != 0;
+  // Texel position of the pixel (x1, y) and its steps, all in 64 bits. Point sampling takes the
+  // texel under the pixel's corner; smoothing weighs the texels around the pixel's centre, whose
+  // own centres sit half a texel inside their squares.
   int64_t px = (int64_t)x1 * 65536, py = (int64_t)y * 65536;
+  if (smooth) {
+    px += 32768;
+    py += 32768;
+  }
   int64_t u = (((int64_t)m.a * px) >> 16) + (((int64_t)m.c * py) >> 16) + m.tx;
   int64_t v = (((int64_t)m.b * px) >> 16) + (((int64_t)m.d * py) >> 16) + m.ty;
+  if (smooth) {
+    u -= 32768;
+    v -= 32768;
+  }
   int64_t su = m.a, sv = m.b;
-  bool smooth = c.smoothing != 0, opaque = c.pixmapOpaque != 0;
   if (c.bitmapFlags & kBitmapClipped) {
     int64_t uw = (int64_t)(smooth ? pm->width - 1 : pm->width) << 16;
     int64_t uh = (int64_t)(smooth ? pm->height - 1 : pm->height) << 16;

@@ -23,9 +23,6 @@ SPoint Add(const SPoint& p, const SPoint& q) {
 SPoint Sub(const SPoint& p, const SPoint& q) {
   return {Saturate32((int64_t)p.x - q.x), Saturate32((int64_t)p.y - q.y)};
 }
-SPoint Mid(const SPoint& p, const SPoint& q) {
-  return {(int32_t)(((int64_t)p.x + q.x) >> 1), (int32_t)(((int64_t)p.y + q.y) >> 1)};
-}
 bool Same(const SPoint& p, const SPoint& q) { return p.x == q.x && p.y == q.y; }
 
 int16_t Coord16(int64_t v) {
@@ -300,33 +297,6 @@ void ThinCurve(SStroker* s, const SCurve& c) {
   s->depth = 0;
 }
 
-// Axis-parallel anti-aliased lines land on whole pixels (widths 4, 12) or pixel edges (width 8).
-void SnapLine(const SStroker* s, SCurve* c) {
-  int32_t* v0;
-  int32_t* v1;
-  int64_t len;
-  if (c->anchor1.x == c->anchor2.x) {
-    v0 = &c->anchor1.x, v1 = &c->anchor2.x;
-    len = Abs64((int64_t)c->anchor2.y - c->anchor1.y);
-  } else if (c->anchor1.y == c->anchor2.y) {
-    v0 = &c->anchor1.y, v1 = &c->anchor2.y;
-    len = Abs64((int64_t)c->anchor2.x - c->anchor1.x);
-  } else {
-    return;
-  }
-  if (len <= 12) return;
-  int32_t v = *v0;
-  if (s->width == 4 || s->width == 12) {
-    v = (int32_t)(((int64_t)v & ~(int64_t)3) + 2);
-  } else if (s->width == 8) {
-    v = Saturate32(((int64_t)v + 2) & ~(int64_t)3);
-  } else {
-    return;
-  }
-  *v0 = *v1 = v;
-  c->control = Mid(c->anchor1, c->anchor2);
-}
-
 }  // namespace
 
 void InitStroker(SStroker* s, SChunkAlloc* edgePool, SRasterEdge** edgeList) {
@@ -461,10 +431,6 @@ void AddStrokeCurve(SStroker* s, const SCurve& curve) {
       ThinSegment(s, curve.anchor1, curve.anchor2);
     else
       ThinCurve(s, curve);
-  } else if (s->antialias && curve.isLine) {
-    SCurve snapped = curve;
-    SnapLine(s, &snapped);
-    SubdivideStroke(s, snapped);
   } else {
     SubdivideStroke(s, curve);
   }

@@ -150,7 +150,9 @@ void SStage::ComputeViewMatrix(const SRect& movie, const SRect& client, bool aa,
     cy = ((int64_t)c.ymin + c.ymax) / 2;
     my = ((int64_t)movie.ymin + movie.ymax) / 2;
   }
-  SMatrix m = {sx, 0, 0, sy, Saturate32(cx - ((mx * sx) >> 16)), Saturate32(cy - ((my * sy) >> 16))};
+  // The scale is truncated to 16.16 (20 twips a pixel is 3276.8 / 65536); the anchor's image is
+  // rounded, not truncated, so that a movie shown at its own size lands on pixel 0, not 1.
+  SMatrix m = {sx, 0, 0, sy, Saturate32(cx - ((mx * sx + 0x8000) >> 16)), Saturate32(cy - ((my * sy + 0x8000) >> 16))};
   bool smooth = aa && !manyFrames;
   if (std::memcmp(&m, &viewMatrix, sizeof m) == 0 && aa == antialias && smooth == smoothBitmaps) return;
   viewMatrix = m;

@@ -5,11 +5,10 @@
 // Bound: each frame's PSNR over RGB must be at least kMinPsnr (25 dB). The two sides decode the
 // same JPEG with different decoders (libjpeg's integer IDCT, fancy chroma upsampling and colour
 // conversion against ffmpeg's own IDCT and swscale): on this test pattern those alone differ by
-// about 34.6 dB. The view maps 20 twips to a pixel only to 16.16 precision (3276/65536), which
-// leaves a quarter-pixel offset that the anti-aliased, smoothed bitmap fill turns into a slight
-// blur: 31 dB at 320x240, 28.6 dB at 176x144 as measured. A frame shifted by a whole pixel falls
-// to about 19 dB; a stale frame (the previous one kept) to about 17 dB, swapped channels or a
-// misplaced bitmap far lower.
+// about 34.6 dB; as measured the frames come out at 32.6 dB (320x240) and 30.2 dB (176x144). A
+// frame shifted by a whole pixel falls to about 19 dB; a stale frame (the previous one kept) to
+// about 17 dB, swapped channels or a misplaced bitmap far lower. Against libjpeg's own decoding
+// (the engine's decoder) the frames must be identical.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,13 +67,29 @@ double Psnr(const movie_test::RgbImage& a, const movie_test::RgbImage& b) {
   return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-void CheckMovie(const std::string& makeArgs, int frames, bool high) {
+// Which decoding of the movie's JPEG frames the rendering is compared with, and how closely.
+struct Reference {
+  bool libjpeg;    // libjpeg's own decoding (djpeg) of each frame's JPEG, else ffmpeg's
+  double minPsnr;  // 99: identical
+};
+
+void CheckMovie(const std::string& makeArgs, int frames, bool high, Reference want = {false, kMinPsnr}) {
   char dir[] = "/tmp/player-ffmpeg-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string d = dir, swf = d + "/movie.swf";
   ASSERT_TRUE(Shell("ffmpeg -nostdin -y " + makeArgs + " -f swf " + swf));
-  ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + swf +
-                    " -sws_flags bilinear+accurate_rnd+full_chroma_int -f image2 -pix_fmt rgb24 " + d + "/ref%04d.ppm"));
+  if (want.libjpeg) {
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + swf + " -c:v copy -f image2 " + d + "/jpg%04d.jpg"));
+    for (int f = 1; f <= frames; f++) {
+      char in[32], out[32];
+      std::snprintf(in, sizeof in, "/jpg%04d.jpg", f);
+      std::snprintf(out, sizeof out, "/ref%04d.ppm", f);
+      ASSERT_TRUE(Shell("djpeg -ppm -outfile " + d + out + " " + d + in)) << f;
+    }
+  } else {
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + swf +
+                      " -sws_flags bilinear+accurate_rnd+full_chroma_int -f image2 -pix_fmt rgb24 " + d + "/ref%04d.ppm"));
+  }
   std::vector<uint8_t> movie = ReadFile(swf);
   ASSERT_GT(movie.size(), 1000u);
   {
@@ -95,10 +110,10 @@ void CheckMovie(const std::string& makeArgs, int frames, bool high) {
       ASSERT_EQ(ours[f].height, ref.height);
       double p = Psnr(ours[f], ref);
       worst = std::min(worst, p);
-      EXPECT_GE(p, kMinPsnr) << "frame " << f + 1;
+      EXPECT_GE(p, want.minPsnr) << "frame " << f + 1;
     }
-    std::printf("[ ffmpeg   ] %s, %s quality: worst frame PSNR %.2f dB over %d frames\n", makeArgs.c_str(),
-                high ? "high" : "low", worst, frames);
+    std::printf("[ ffmpeg   ] %s, %s quality against %s: worst frame PSNR %.2f dB over %d frames\n",
+                makeArgs.c_str(), high ? "high" : "low", want.libjpeg ? "libjpeg" : "ffmpeg", worst, frames);
   }
   if (!::testing::Test::HasFailure()) Shell("rm -rf " + d);
 }
@@ -132,14 +147,17 @@ TEST(FfmpegRender, MovieWithMp3StreamSoundPlaysItsFrames) {
 #endif
 }
 
-// Without anti-aliasing the frames come out exactly as libjpeg decodes them, but one pixel to the
-// right and one down (about 19 dB against ffmpeg): the view's translation is truncated from
-// 159.96 to 159 pixels. Enable once the view matrix places a same-size movie at the origin.
-TEST(FfmpegRender, DISABLED_LowQualityFramesMatchFfmpegsDecoding) {
+// Shown at its own size the movie lands pixel for pixel on the surface: in low quality every
+// frame is exactly libjpeg's decoding of its JPEG, and in high quality too: smoothing samples
+// at texel centres, so a texel drawn one to one is its own colour.
+TEST(FfmpegRender, FramesAtTheirOwnSizeAreLibjpegsDecoding) {
 #ifdef _WIN32
   GTEST_SKIP() << "reference tools run natively";
 #else
   if (!Shell("ffmpeg -version")) GTEST_SKIP() << "ffmpeg missing: cannot make or decode the reference movies";
-  CheckMovie(kJpegMovie, 24, false);
+  if (!Shell("djpeg -version </dev/null")) GTEST_SKIP() << "djpeg missing: no libjpeg reference";
+  CheckMovie(kJpegMovie, 24, false, {true, 99.0});
+  CheckMovie(kJpegMovie, 24, true, {true, 99.0});
+  CheckMovie("-f lavfi -i testsrc2=size=352x288:rate=12 -t 1 -c:v mjpeg -q:v 2", 12, false, {true, 99.0});
 #endif
 }

@@ -1,5 +1,6 @@
 // Bitmap fills: pixels worked out from the sampling rules, and the intake's own point sampler as
 // an independent reference for every pixmap format.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,8 +121,13 @@ TEST(BitmapFill, BilinearWeightsAndWrapping) {
     r.Paint();
     for (int py = 0; py < 8; ++py)
       for (int px = 0; px < 8; ++px) {
-        // Texel position px / 4 in 16.16, eighths k and j of the texel.
-        int u = px * 0x4000, v = py * 0x4000;
+        // The pixel's centre in texels less half a texel (texel centres sit at i + 0.5), 16.16:
+        // (p + 0.5) / 4 - 0.5. Tiled it wraps; clipped it is held inside [0, width - 1].
+        auto pos = [tiled](int p) {
+          int u = p * 0x4000 + 0x2000 - 0x8000;
+          return tiled ? (u % 0x20000 + 0x20000) % 0x20000 : std::clamp(u, 0, 0x10000);
+        };
+        int u = pos(px), v = pos(py);
         int tx = u >> 16, ty = v >> 16, k = (u >> 13) & 7, j = (v >> 13) & 7;
         int w[4] = {((8 - k) * (8 - j) + 4) >> 3, (k * (8 - j) + 4) >> 3, (j * (8 - k) + 4) >> 3, (j * k + 4) >> 3};
         int sum = w[0] + w[1] + w[2] + w[3], big = 0;
@@ -186,10 +192,10 @@ TEST(BitmapFill, OpaqueEightBitSmoothingKeepsBlueAtSevenBits) {
   int f = r.AddBitmap(&p.pm, Translate(0, 0, 4, 1), true, true);
   Cover(r, f, 8, 1);
   r.Paint();
-  // Pixel 1: texel position 0.25, k = 2: weights 6 and 2 (y fraction 0).
-  uint32_t red = (6 * 0x10 + 2 * 0xf0) >> 3, green = (6 * 0x20 + 2 * 0xe0) >> 3;
-  uint32_t blue = ((6 * (0x7f >> 1) + 2 * (0xff >> 1)) >> 3) << 1;
-  EXPECT_EQ(r.Pixel(1, 0), 0xff000000u | red << 16 | green << 8 | blue);
+  // Pixel 3: centre at texel 3.5 / 4 = 0.875, less half a texel 0.375, k = 3: weights 5 and 3.
+  uint32_t red = (5 * 0x10 + 3 * 0xf0) >> 3, green = (5 * 0x20 + 3 * 0xe0) >> 3;
+  uint32_t blue = ((5 * (0x7f >> 1) + 3 * (0xff >> 1)) >> 3) << 1;
+  EXPECT_EQ(r.Pixel(3, 0), 0xff000000u | red << 16 | green << 8 | blue);
 }
 
 TEST(BitmapFill, ColourTransformTables) {
@@ -330,9 +336,10 @@ TEST(BitmapFill, TransparentSmoothingWeighsAlphaToo) {
   int f = r.AddBitmap(&p.pm, Translate(0, 0, 4, 1), true, true);
   Cover(r, f, 8, 1);
   r.Paint();
-  // Pixel 1: k = 2, weights 6 and 2; every lane (alpha included) is (6 t0 + 2 t1) >> 3.
-  EXPECT_EQ(r.Pixel(1, 0), (uint32_t)((6 * 255) >> 3) << 24 | (6 * 200 >> 3) << 16 | (6 * 100 >> 3) << 8 | (6 * 50 >> 3));
-  // Pixel 6: texel 1 with k = 4 towards texel 0 (wrapped): half of each.
-  EXPECT_EQ(r.Pixel(6, 0), (uint32_t)((4 * 255) >> 3) << 24 | (4 * 200 >> 3) << 16 | (4 * 100 >> 3) << 8 | (4 * 50 >> 3));
-  EXPECT_EQ(r.Pixel(0, 0), 0xffc86432u);
+  // Pixel 3: texel 0.375, k = 3, weights 5 and 3; every lane (alpha included) is (5 t0 + 3 t1) >> 3.
+  EXPECT_EQ(r.Pixel(3, 0), (uint32_t)((5 * 255) >> 3) << 24 | (5 * 200 >> 3) << 16 | (5 * 100 >> 3) << 8 | (5 * 50 >> 3));
+  // Pixel 7: texel 1.375, towards texel 0 (wrapped): 5 t1 + 3 t0.
+  EXPECT_EQ(r.Pixel(7, 0), (uint32_t)((3 * 255) >> 3) << 24 | (3 * 200 >> 3) << 16 | (3 * 100 >> 3) << 8 | (3 * 50 >> 3));
+  // Pixel 0: texel 0.125 - 0.5, wrapped to 1.625: 3 t1 + 5 t0.
+  EXPECT_EQ(r.Pixel(0, 0), (uint32_t)((5 * 255) >> 3) << 24 | (5 * 200 >> 3) << 16 | (5 * 100 >> 3) << 8 | (5 * 50 >> 3));
 }

@@ -211,8 +211,9 @@ TEST(StageView, EachScaleMode) {
   s.ComputeViewMatrix(movieRect, client, false, movie::kScaleShowAll);
   EXPECT_EQ(s.viewMatrix.a, 6553);  // 200 / 2000
   EXPECT_EQ(s.viewMatrix.d, 6553);
-  EXPECT_EQ(s.viewMatrix.tx, 100 - ((1000 * 6553) >> 16));
-  EXPECT_EQ(s.viewMatrix.ty, 100 - ((500 * 6553) >> 16));
+  // Centred: 100 - 1000 x 0.1 and 100 - 500 x 0.1 exactly, whatever the truncated scale.
+  EXPECT_EQ(s.viewMatrix.tx, 0);
+  EXPECT_EQ(s.viewMatrix.ty, 50);
   s.ComputeViewMatrix(movieRect, client, false, movie::kScaleNoBorder);
   EXPECT_EQ(s.viewMatrix.a, 13107);
   s.ComputeViewMatrix(movieRect, client, false, movie::kScaleExactFit);
@@ -227,7 +228,7 @@ TEST(StageView, EachScaleMode) {
   EXPECT_EQ(s.viewMatrix.tx, 0);
   EXPECT_EQ(s.viewMatrix.ty, 0);
   s.ComputeViewMatrix(movieRect, client, false, movie::kScaleShowAll | movie::kAlignRight | movie::kAlignBottom);
-  EXPECT_EQ(s.viewMatrix.tx, 200 - ((2000 * 6553) >> 16));
+  EXPECT_EQ(s.viewMatrix.tx, 0);  // 200 - 2000 x 0.1
   // A movie narrower than 17 twips scales as 16.
   s.ComputeViewMatrix({0, 10, 0, 10}, client, false, movie::kScaleExactFit);
   EXPECT_EQ(s.viewMatrix.a, 200 * 65536 / 16);

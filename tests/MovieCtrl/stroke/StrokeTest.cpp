@@ -462,12 +462,12 @@ TEST(Stroke, CoordinatesNearTheLimits) {
   EXPECT_EQ(AssertStopCount(), 0u);
 }
 
-TEST(Stroke, AntialiasedUnitsAndGridSnap) {
-  // Quarter-pixel units: axis-parallel lines land on a pixel middle (widths 4, 12) or a pixel
-  // edge (width 8).
+TEST(Stroke, AntialiasedAxisLinesStayCentredOnThePath) {
+  // Quarter-pixel units: an axis-parallel line keeps its centre on the path (no snapping to pixel
+  // middles or edges), so a 1 px line at a pixel boundary covers the two rows beside it half each.
   struct Case {
-    int32_t width, x, want;
-  } cases[] = {{4, 13, 14}, {12, 13, 14}, {8, 13, 12}, {8, 14, 16}, {16, 13, 13}};
+    int32_t width, x;
+  } cases[] = {{4, 13}, {4, 12}, {12, 13}, {8, 13}, {8, 14}, {16, 13}};
   for (const Case& k : cases) {
     StrokeFixture f(true);
     f.Polyline(k.width, {P(k.x, 100), P(k.x, 200)});
@@ -477,16 +477,8 @@ TEST(Stroke, AntialiasedUnitsAndGridSnap) {
         minx = std::min<int32_t>(minx, e->x0);
         maxx = std::max<int32_t>(maxx, e->x0);
       }
-    EXPECT_EQ(minx + maxx, 2 * k.want) << "width " << k.width << " x " << k.x;
+    EXPECT_EQ(minx + maxx, 2 * k.x) << "width " << k.width << " x " << k.x;
     EXPECT_EQ(maxx - minx, 2 * (k.width >> 1));
-  }
-  // Short lines and slanted lines are left alone.
-  StrokeFixture s(true);
-  s.Polyline(4, {P(13, 100), P(13, 110)});
-  for (const SRasterEdge* e = s.edges; e; e = e->next) {
-    if (e->isLine && e->x0 == e->x1) {
-      EXPECT_TRUE(e->x0 == 11 || e->x0 == 15);
-    }
   }
   // A thick anti-aliased polyline, checked by its winding at quarter-pixel sample points.
   StrokeFixture t(true);
