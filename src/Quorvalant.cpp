@@ -1,0 +1,32 @@
+#include "Quorvalant.h"
+
+#include "QuorvalantDlg.h"
+
+HMODULE g_hUnicows = nullptr;
+
+extern "C" HMODULE __stdcall LoadUnicowsProc(void)
+{
+    g_hUnicows = LoadLibraryA("unicows.dll");
+    return g_hUnicows;
+}
+
+HMODULE(__stdcall* _PfnLoadUnicows)(void) = &LoadUnicowsProc;
+
+CQuorvalantApp::CQuorvalantApp() : CWinApp(nullptr) {}
+
+CQuorvalantApp::~CQuorvalantApp() {}
+
+BOOL CQuorvalantApp::InitInstance()
+{
+    LoadUnicowsProc();
+    if (!g_hUnicows) {
+        ShowMessageBox(nullptr, L"Could not load unicows.dll", L"Error!", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    AfxEnableControlContainer();
+    CQuorvalantDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}
