@@ -1,4 +1,5 @@
 // swfrender MOVIE.swf --frames N --out DIR [--quality low|high]
+// swfrender MOVIE.swf --audio OUT.wav [--seconds S] [--rate 44|22|11|5]: the sound mix instead.
 // Plays a movie through the native test host at the movie's own size and writes each frame as
 // DIR/frame0001.png onwards; prints the frame count and the time per frame.
 #include <chrono>
@@ -12,27 +13,65 @@
 #include <vector>
 
 #include "MovieCtrl/player/Player.h"
+#include "support/SAudioRender.h"
 #include "support/SPngFile.h"
 #include "support/SRenderMovie.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: swfrender MOVIE.swf --frames N --out DIR [--quality low|high]\n");
+  std::fprintf(stderr, "usage: swfrender MOVIE.swf --frames N --out DIR [--quality low|high]\n"
+                       "       swfrender MOVIE.swf --audio OUT.wav [--seconds S] [--rate 44|22|11|5]\n");
   return 2;
 }
 
 }  // namespace
 
+// Plays the movie with the offline mixer and writes what the sound device would have played.
+int RenderAudioFile(const char* moviePath, const char* wavPath, double seconds, uint32_t format) {
+  std::ifstream in(moviePath, std::ios::binary);
+  std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  STimeline header;
+  header.AppendMovieData(movie.data(), static_cast<uint32_t>(std::min<size_t>(movie.size(), 64)));
+  if (movie.empty() || header.error || !header.headerParsed) {
+    std::fprintf(stderr, "swfrender: %s is not a movie\n", moviePath);
+    return 1;
+  }
+  if (seconds <= 0) seconds = 10;
+  movie_test::AudioRender render;
+  render.format = format;
+  std::string error;
+  if (!movie_test::RenderAudio(movie, static_cast<uint32_t>(seconds * 1000), &render, &error)) {
+    std::fprintf(stderr, "swfrender: %s: %s\n", moviePath, error.c_str());
+    return 1;
+  }
+  if (!movie_test::WriteWav(wavPath, render)) {
+    std::fprintf(stderr, "swfrender: cannot write %s\n", wavPath);
+    return 1;
+  }
+  std::printf("%zu bytes of sound\n", render.pcm.size());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* moviePath = nullptr;
   const char* outDir = nullptr;
+  const char* audioPath = nullptr;
+  double seconds = 0;
+  uint32_t audioFormat = 11;
   int frames = 1;
   bool high = true;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
+    } else if (a == "--audio" && i + 1 < argc) {
+      audioPath = argv[++i];
+    } else if (a == "--seconds" && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (a == "--rate" && i + 1 < argc) {
+      int k = std::atoi(argv[++i]);
+      audioFormat = (k == 44 ? 15u : k == 11 ? 7u : k == 5 ? 3u : 11u);
     } else if (a == "--out" && i + 1 < argc) {
       outDir = argv[++i];
     } else if (a == "--quality" && i + 1 < argc) {
@@ -45,6 +84,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  if (moviePath && audioPath) return RenderAudioFile(moviePath, audioPath, seconds, audioFormat);
   if (!moviePath || !outDir || frames < 1) return Usage();
   std::error_code made;
   std::filesystem::create_directories(outDir, made);

@@ -1,5 +1,6 @@
 // Player construction and destruction, the level list and the "$version" text.
 #include "MovieCtrl/player/SPlayer.h"
+#include "MovieCtrl/sound/SMovieSound.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ SPlayer::SPlayer() {
   stage = StageCreate(this, &bits);
   StageLinkTimeline(stage, &level0);
   SetVersionVariable(&level0);
+  MovieSound().PlayerCreated();
 }
 
 SPlayer::~SPlayer() {
@@ -47,6 +49,7 @@ SPlayer::~SPlayer() {
   FreeLevels();
   std::free(movieUrl);
   movieUrl = nullptr;
+  MovieSound().PlayerDestroyed();
   StageUnlinkTimeline(stage, &level0);
   StageDestroy(stage);
   stage = nullptr;

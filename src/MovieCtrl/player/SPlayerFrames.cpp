@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MovieCtrl/player/SPlayer.h"
+#include "MovieCtrl/sound/SMovieSound.h"
 #include "MovieCtrl/player/SPlayerStage.h"
 #include "MovieCtrl/player/SPlayerTime.h"
 #include "MovieCtrl/geom/STrace.h"
@@ -27,6 +28,7 @@ bool SPlayer::IsPlaying(const STimeline* timeline) {
 
 void SPlayer::StopPlaying(STimeline* timeline) {
   if (SLevel* level = LevelOf(timeline)) level->playing = false;
+  MovieSound().StopTimeline(timeline);
 }
 
 void SPlayer::SetPlaying(STimeline* timeline, bool rewindAtEnd) {
@@ -85,6 +87,8 @@ void SPlayer::AdvanceFrame(STimeline* timeline) {
   if (r < 0) {
     if (level) level->playing = false;
   } else if (r == kTagAtEnd) {
+    // The stream ends with its timeline; a loop starts it again at its first block.
+    MovieSound().StopTimeline(timeline);
     bool loop = level ? level->loop : true;
     if (loop && timeline->currentFrame != 0)
       DrawFrame(timeline, 0, true);
@@ -115,10 +119,23 @@ void SPlayer::RunActionLists() { StageDropActions(stage); }
 void SPlayer::AdvanceFrames(bool fromTimer) {
   if (!movieStarted || lock) return;
   uint32_t now = Now();
-  // A streaming sound's position would set how many frames are due; without one it is one frame
-  // per interval.
+  // The first timeline with a playing stream sound is the clock: as many frames are due as its
+  // sound is ahead. Without one it is one frame per interval.
+  MovieSound().PumpStreams();
   int due = 1;
-  if (fromTimer && TimeBefore(now, nextFrameTime)) return;
+  bool soundClock = false;
+  {
+    STimeline* list[kMaxTickTimelines];
+    int n = stage ? std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines) : 0;
+    for (int i = 0; i < n && !soundClock; i++) {
+      int frame = MovieSound().StreamFrame(list[i]);
+      if (frame < 0) continue;
+      soundClock = true;
+      due = frame - list[i]->currentFrame;
+    }
+  }
+  if (soundClock && due < 1) return;
+  if (!soundClock && fromTimer && TimeBefore(now, nextFrameTime)) return;
   int32_t interval = FrameInterval(&level0);
   nextFrameTime = MaskTime(now + static_cast<uint32_t>(interval));
   if (due > 1) {
@@ -180,7 +197,9 @@ void SPlayer::StopPlayerTimers() {
   if (!timersOn) return;
   if (!destroying) StopTimers();
   timersOn = false;
-  // Stream sounds and mixer sounds of the stage's timelines stop here once sound exists.
+  STimeline* list[kMaxTickTimelines];
+  int n = stage ? std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines) : 0;
+  for (int i = 0; i < n; i++) MovieSound().StopTimeline(list[i]);
 }
 
 }  // namespace movie

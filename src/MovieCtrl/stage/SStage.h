@@ -171,6 +171,7 @@ class SStage final : public STagListener {
   void ButtonTransition(SPlacedObject* object, int transition);
   void ButtonStateChange(SPlacedObject* object, int state);
   void ButtonActions(SPlacedObject* object, int transition);
+  void ButtonSound(const SCharDef* character, int transition);
 
   // ---- Actions ------------------------------------------------------------------------------
   void QueueActions(STimeline* timeline, STimeline* source, uint32_t start, uint32_t end);

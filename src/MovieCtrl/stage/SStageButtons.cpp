@@ -7,6 +7,7 @@
 #include "MovieCtrl/shape/SShapeParser.h"
 #include "MovieCtrl/stage/SStage.h"
 #include "MovieCtrl/swf/STimeline.h"
+#include "MovieCtrl/swf/STimelineSound.h"
 
 namespace movie {
 
@@ -97,6 +98,7 @@ void SStage::ButtonActions(SPlacedObject* o, int transition) {
   STimeline* owner = OwnerTimeline(o);
   if (!ch || !ch->timeline || !owner) return;
   SButtonWalker w(ch);
+  ButtonSound(ch, transition);
   if (!w.ok) return;
   if (ch->tagCode == kTagDefineButton2) {
     SBitReader r(ch->timeline->script, ch->data, ch->tagEnd);
@@ -118,7 +120,26 @@ void SStage::ButtonActions(SPlacedObject* o, int transition) {
     }
     QueueActions(owner, ch->timeline, w.r.Pos(), ch->tagEnd);
   }
-  // Button sounds start through the sound mixer, which hooks in here.
+}
+
+void SStage::ButtonSound(const SCharDef* ch, int transition) {
+  // Four slots: over-up to idle, idle to over-up, over-up to over-down, over-down to over-up.
+  static const int kSlot[9] = {1, 0, 2, 3, -1, -1, 0, 1, 0};
+  movie::STimelineSound* sound = movie::TimelineSound();
+  if (!sound || ch->buttonSound == kNoData || transition < 0 || transition > 8 || kSlot[transition] < 0) return;
+  const STimeline* t = ch->timeline;
+  if (!t->script || ch->buttonSoundEnd > t->scriptLength) return;
+  SBitReader r(t->script, ch->buttonSound, ch->buttonSoundEnd);
+  for (int slot = 0; slot <= kSlot[transition]; slot++) {
+    uint32_t at = r.Pos();
+    uint16_t id = r.GetWord();
+    if (r.Overrun()) return;
+    if (slot == kSlot[transition]) {
+      if (id) sound->StartSoundTag(ch->timeline, at, ch->buttonSoundEnd);
+      return;
+    }
+    if (id) ReadSoundInfo(r, nullptr);
+  }
 }
 
 void SStage::ButtonTransition(SPlacedObject* o, int transition) {

@@ -2,6 +2,7 @@
 
 #include "MovieCtrl/swf/CJpegDecoder.h"
 #include "MovieCtrl/swf/STagListener.h"
+#include "MovieCtrl/swf/STimelineSound.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,8 @@ void STimeline::FreeCharacter(uint16_t id)
             link = &ch->next;
             continue;
         }
+        if (ch->kind == kCharSound && movie::TimelineSound())
+            movie::TimelineSound()->SoundFreed(ch);
         // Unlinked now; objects still placed keep it until they let go.
         *link = ch->next;
         ch->next = nullptr;
@@ -135,6 +138,8 @@ void STimeline::FreeScriptData()
             head = ch->next;
             ch->next = nullptr;
             ch->unlinked = true;
+            if (ch->kind == kCharSound && movie::TimelineSound())
+                movie::TimelineSound()->SoundFreed(ch);
             if (ch->refCount <= 0) {
                 FreeEntry(ch);
             } else {
@@ -153,8 +158,18 @@ void STimeline::FreeScriptData()
     jpegTables = nullptr;
 }
 
+namespace movie {
+namespace {
+STimelineSound* g_timelineSound = nullptr;
+}
+STimelineSound* TimelineSound() { return g_timelineSound; }
+void SetTimelineSound(STimelineSound* hook) { g_timelineSound = hook; }
+}  // namespace movie
+
 void STimeline::ClearScript()
 {
+    if (movie::STimelineSound* sound = movie::TimelineSound())
+        sound->TimelineCleared(this);
     // While the timeline is being destroyed the host side may already be gone.
     if (pendingStream && !m_destroying && abortStream)
         abortStream(pendingStream, abortContext);
@@ -445,6 +460,18 @@ int STimeline::ProcessTag()
         break;
     case kTagFrameLabel:
         frameLabel = reader.Pos();
+        break;
+    case kTagStartSound:
+    case kTagSoundStreamBlock:
+        // Sounds start on the sound side; while a stream plays, its feeder reads the blocks ahead.
+        if (movie::STimelineSound* sound = movie::TimelineSound()) {
+            if (seeking)
+                break;
+            if (code == kTagStartSound)
+                sound->StartSoundTag(this, reader.Pos(), tagEnd);
+            else if (!sound->StreamPlaying(this))
+                sound->StreamBlockTag(this, tagStart);
+        }
         break;
     case kTagDefineButtonSound:
     case kTagDefineButtonCxform:

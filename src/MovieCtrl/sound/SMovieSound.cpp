@@ -1,0 +1,100 @@
+#include "MovieCtrl/sound/SMovieSound.h"
+
+#include "MovieCtrl/swf/STimeline.h"
+
+namespace movie {
+
+SMovieSound& MovieSound() {
+  static SMovieSound sound;
+  return sound;
+}
+
+void SMovieSound::SetMixer(SSoundMixer* mixer) {
+  StopAll();
+  m_mixer = mixer;
+}
+
+void SMovieSound::PlayerCreated() {
+  if (m_mixer && m_players++ == 0) m_mixer->MixerInit();
+}
+
+void SMovieSound::PlayerDestroyed() {
+  if (!m_mixer || m_players <= 0) return;
+  if (--m_players == 0) {
+    StopAll();
+    m_mixer->MixerTerm();
+  }
+}
+
+void SMovieSound::PumpStreams() {
+  for (auto& s : m_streams) s.second->Pump();
+}
+
+int SMovieSound::StreamFrame(const STimeline* timeline) {
+  auto it = m_streams.find(timeline);
+  if (it == m_streams.end() || !it->second->Active()) return -1;
+  return it->second->Position();
+}
+
+void SMovieSound::StopTimeline(STimeline* timeline) {
+  m_streams.erase(timeline);
+  if (m_mixer) m_mixer->StopTimelineSounds(timeline);
+}
+
+void SMovieSound::StopAll() {
+  m_streams.clear();
+  if (m_mixer && m_players > 0) m_mixer->StopAllSounds();
+}
+
+void SMovieSound::StartSoundTag(STimeline* timeline, uint32_t body, uint32_t end) {
+  if (!m_mixer || !m_players || !timeline->script || end > timeline->scriptLength) return;
+  SBitReader r(timeline->script, body, end);
+  SCharDef* def = timeline->FindCharacter(r.GetWord());
+  if (!def || def->kind != kCharSound || r.Overrun()) return;
+  SSoundInfo info;
+  ReadSoundInfo(r, &info);
+  if (r.Overrun()) return;
+  uint64_t dataEnd = uint64_t(def->data) + def->soundLength;
+  if (!def->timeline || !def->timeline->script || dataEnd > def->timeline->scriptLength) return;
+  SSound s;
+  s.format = def->soundFormat;
+  s.sampleCount = def->sampleCount;
+  s.data = def->timeline->script + def->data;
+  s.length = def->soundLength;
+  s.mp3Skip = def->mp3Seek;
+  s.definition = def;
+  SEnvelope env;
+  env.count = info.envelopeCount;
+  for (int i = 0; i < env.count && i < 8; i++)
+    env.points[i] = {info.envelope[i].mark44, info.envelope[i].level0, info.envelope[i].level1};
+  uint8_t sync = uint8_t(info.flags >> 4);
+  uint8_t flags = uint8_t(((sync & 0x02) ? kSoundStop : 0) | ((sync & 0x01) ? kSoundNoMultiple : 0));
+  // A stop needs no copy of the data; a start gets its own, since the movie's buffer may move.
+  SSoundChannel* ch = NewSoundChannel(s, timeline, !(flags & kSoundStop));
+  if (!ch) return;
+  SetChannelInfo(ch, flags, (info.flags & 0x01) ? info.inPoint : 0, (info.flags & 0x02) ? info.outPoint : 0x7fffffff,
+                 (info.flags & 0x04) ? info.loops : 1, env);
+  m_mixer->StartChannel(ch);
+  ChannelRelease(ch);
+}
+
+void SMovieSound::StreamBlockTag(STimeline* timeline, uint32_t tagStart) {
+  if (!m_mixer || !m_players) return;
+  auto& slot = m_streams[timeline];
+  if (slot) return;  // tried already and it could not play: no retry until the timeline resets
+  slot.reset(new SStreamSound(m_mixer, timeline));
+  slot->Start(tagStart);
+}
+
+bool SMovieSound::StreamPlaying(const STimeline* timeline) {
+  auto it = m_streams.find(timeline);
+  return it != m_streams.end();
+}
+
+void SMovieSound::SoundFreed(const SCharDef* definition) {
+  if (m_mixer && m_players) m_mixer->RemoveSoundChannels(definition);
+}
+
+void SMovieSound::TimelineCleared(STimeline* timeline) { StopTimeline(timeline); }
+
+}  // namespace movie

@@ -1,0 +1,45 @@
+#pragma once
+// The player's side of sound: starts the sounds that timelines and buttons ask for on the
+// process's mixer, keeps each timeline's stream and gives the frame loop its sound clock.
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "MovieCtrl/sound/SStreamSound.h"
+#include "MovieCtrl/swf/STimelineSound.h"
+
+namespace movie {
+
+class SMovieSound final : public STimelineSound {
+ public:
+  // The mixer sounds play on (the host installs it); null plays nothing.
+  void SetMixer(SSoundMixer* mixer);
+  SSoundMixer* Mixer() const { return m_mixer; }
+
+  // A player was made or destroyed: the mixer starts up or shuts down with it.
+  void PlayerCreated();
+  void PlayerDestroyed();
+
+  // Reads ahead every stream (window thread, once per frame tick).
+  void PumpStreams();
+  // The frame whose sound the timeline's stream plays, or -1 when it has no playing stream.
+  int StreamFrame(const STimeline* timeline);
+  void StopTimeline(STimeline* timeline);
+  void StopAll();
+
+  void StartSoundTag(STimeline* timeline, uint32_t body, uint32_t end) override;
+  void StreamBlockTag(STimeline* timeline, uint32_t tagStart) override;
+  bool StreamPlaying(const STimeline* timeline) override;
+  void SoundFreed(const SCharDef* definition) override;
+  void TimelineCleared(STimeline* timeline) override;
+
+ private:
+  SSoundMixer* m_mixer = nullptr;
+  int m_players = 0;
+  std::map<const STimeline*, std::unique_ptr<SStreamSound>> m_streams;
+};
+
+// The one per process; installing it as the timelines' sound hook is the host's choice.
+SMovieSound& MovieSound();
+
+}  // namespace movie

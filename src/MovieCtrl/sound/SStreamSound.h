@@ -1,0 +1,52 @@
+#pragma once
+// A timeline's stream sound: its channel and a feeder that reads the stream's blocks ahead of
+// the frames on the window thread, copying them into a queue that the mixing thread takes from.
+// Neither thread ever reads the other's data: the queue changes hands under the mixer's lock.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "MovieCtrl/sound/SSoundMixer.h"
+
+class STimeline;
+
+namespace movie {
+
+class SStreamSound final : public SSoundStreamSource {
+ public:
+  SStreamSound(SSoundMixer* mixer, STimeline* timeline) : m_mixer(mixer), m_timeline(timeline) {}
+  ~SStreamSound();
+  SStreamSound(const SStreamSound&) = delete;
+  SStreamSound& operator=(const SStreamSound&) = delete;
+
+  // Starts the stream at the block whose tag header is at tagStart; false when it cannot play.
+  bool Start(uint32_t tagStart);
+  void Stop();
+  // Reads blocks ahead (window thread).
+  void Pump();
+  bool Active();
+  int Position();
+  SSoundChannel* Channel() const { return m_channel; }
+
+  bool NextStreamBlock(SSoundChannel* channel) override;
+
+ private:
+  struct Block {
+    std::vector<uint8_t> bytes;
+    int32_t samples = 0;
+    int32_t seek = 0;
+    bool empty = true;  // a frame without a block
+  };
+
+  SSoundMixer* m_mixer;
+  STimeline* m_timeline;
+  SSoundChannel* m_channel = nullptr;
+  uint32_t m_scanPos = 0;
+  bool m_ended = false;
+  bool m_mp3 = false;
+  std::deque<Block> m_queue;  // under the mixer's lock
+  Block m_current;            // the block the decoder reads (mixing thread)
+  Block m_frame;              // the frame being scanned (window thread)
+};
+
+}  // namespace movie

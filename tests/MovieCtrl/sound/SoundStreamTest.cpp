@@ -1,0 +1,102 @@
+// Stream sound through the player: ffmpeg's SWF muxer writes a 30 s movie with MP3 stream sound;
+// what the offline device plays must equal mp3dec's decoding of the same frames (taken from the
+// movie's blocks) at the offset the device's start gives, and the frames shown must stay within
+// one frame of the sound heard over the whole movie.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "sound/SoundTestTools.h"
+#include "support/SAudioRender.h"
+
+using namespace sound_test;
+
+namespace {
+
+// The MP3 bytes of every SoundStreamBlock of a movie, in order (each block: u16 samples, s16
+// seek, then whole MP3 frames).
+std::vector<uint8_t> StreamMp3(const std::vector<uint8_t>& f, uint16_t* samplesPerFrame) {
+  std::vector<uint8_t> out;
+  if (f.size() < 21 || std::memcmp(f.data(), "FWS", 3) != 0) return out;
+  size_t nbits = f[8] >> 3, pos = 8 + (5 + 4 * nbits + 7) / 8 + 4;
+  while (pos + 2 <= f.size()) {
+    unsigned h = f[pos] | f[pos + 1] << 8;
+    pos += 2;
+    unsigned code = h >> 6;
+    size_t len = h & 63;
+    if (len == 63) {
+      len = size_t(f[pos]) | size_t(f[pos + 1]) << 8 | size_t(f[pos + 2]) << 16 | size_t(f[pos + 3]) << 24;
+      pos += 4;
+    }
+    if (pos + len > f.size()) break;
+    if (code == 19 && len > 4) out.insert(out.end(), f.begin() + long(pos + 4), f.begin() + long(pos + len));
+    if ((code == 18 || code == 45) && len >= 4) *samplesPerFrame = uint16_t(f[pos + 2] | f[pos + 3] << 8);
+    if (code == 0) break;
+    pos += len;
+  }
+  return out;
+}
+
+TEST(StreamSound, Mp3StreamEqualsMp3decAndFramesFollowTheSound) {
+  if (!HaveTool("ffmpeg") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "ffmpeg, sox or mp3dec missing";
+  std::string dir = ScratchDir("stream");
+  ASSERT_TRUE(Shell("sox -n -r 22050 -c 2 -b 16 " + dir + "/in.wav synth 30 sine 200-4000 sine 440 vol 0.6"));
+  ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i color=c=blue:s=64x48:r=12:d=30 -i " + dir +
+                    "/in.wav -c:v mjpeg -c:a libmp3lame -b:a 64k -ar 22050 -f swf " + dir + "/m.swf"));
+  std::vector<uint8_t> movie = ReadFile(dir + "/m.swf");
+  uint16_t spf = 0;
+  WriteFile(dir + "/s.mp3", StreamMp3(movie, &spf));
+  ASSERT_EQ(spf, 1837);  // 22050 / 12
+  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/s.mp3 " + dir + "/ref.raw"));
+  std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
+  ASSERT_GT(ref.size(), size_t(2 * 22050 * 29));
+
+  movie_test::AudioRender render;  // 22.05 kHz 16-bit stereo, as the Windows device takes it
+  std::string error;
+  ASSERT_TRUE(movie_test::RenderAudio(movie, 31000, &render, &error)) << error;
+  std::vector<int16_t> got = ToSamples(render.pcm);
+
+  // The device starts on two silent buffers (2 x 1024 frames); the first buffer of the stream
+  // fades in; from there on every sample is mp3dec's.
+  const size_t lead = 2048, fade = 1024;
+  const size_t frames = ref.size() / 2;
+  ASSERT_GT(got.size() / 2, lead + frames - 4 * 1152);
+  for (size_t i = 0; i < lead * 2; i++) ASSERT_EQ(got[i], 0) << i;
+  size_t n = std::min(frames, got.size() / 2 - lead), first = n;
+  for (size_t i = fade * 2; i < n * 2; i++)
+    if (got[lead * 2 + i] != ref[i]) {
+      first = i / 2;
+      break;
+    }
+  // The last MP3 frame waits for a header that never comes (a stream has no end of input).
+  EXPECT_GE(first, frames - 1152) << "first difference at frame " << first << " of " << frames;
+
+  // The clock: at each tick the frame shown is the frame whose sound is heard, within one.
+  int worst = 0;
+  for (size_t t = 0; t < render.frameAtTick.size(); t++) {
+    double heard = (double(t + 1) * render.tickMs * 22.05 - double(lead)) / spf;
+    if (heard < 1 || heard > 29 * 12) continue;
+    worst = std::max(worst, int(std::abs(render.frameAtTick[t] - heard) + 0.5));
+  }
+  EXPECT_LE(worst, 1);
+  // (then the movie loops back to its first frame)
+  EXPECT_GE(*std::max_element(render.frameAtTick.begin(), render.frameAtTick.end()), 29 * 12);
+}
+
+TEST(StreamSound, NoDeviceLeavesFramesOnTheTimer) {
+  if (!HaveTool("ffmpeg") || !HaveTool("sox")) GTEST_SKIP() << "ffmpeg or sox missing";
+  std::string dir = ScratchDir("stream-nodevice");
+  ASSERT_TRUE(Shell("sox -n -r 22050 -c 1 -b 16 " + dir + "/in.wav synth 3 sine 440"));
+  ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i color=c=red:s=32x32:r=12:d=3 -i " + dir +
+                    "/in.wav -c:v mjpeg -c:a libmp3lame -ar 22050 -f swf " + dir + "/m.swf"));
+  movie_test::AudioRender render;
+  render.deviceMissing = true;
+  std::string error;
+  ASSERT_TRUE(movie_test::RenderAudio(ReadFile(dir + "/m.swf"), 2000, &render, &error)) << error;
+  // The stream channel was purged when the device failed: the frames run on the 12 fps timer.
+  EXPECT_TRUE(render.pcm.empty());
+  EXPECT_NEAR(render.frameAtTick.back(), 24, 2);
+}
+
+}  // namespace
