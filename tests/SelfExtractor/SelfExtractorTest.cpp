@@ -118,6 +118,40 @@ TEST(ZipLayer, ExtractToMemoryInPieces)
     EXPECT_EQ(ZipClose(zip), ZIP_OK);
 }
 
+// A zip that starts inside a file (as an entry inside an archive does), read through a caller's
+// handle: positions count from where the handle stood, across read-ahead windows.
+TEST(ZipLayer, HandleSourceFromAnOffset)
+{
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, path);
+    wcscat(path, L"ziphandle.bin");
+    std::string prefix(100000, 'x');
+    FILE* f = _wfopen(path, L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(prefix.data(), 1, prefix.size(), f);
+    fwrite(kThreeItems, 1, sizeof(kThreeItems), f);
+    fclose(f);
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFilePointer(h, (LONG)prefix.size(), nullptr, FILE_BEGIN);
+    ZipHandle* zip = ZipOpenInternal(h, 0, ZIP_SOURCE_HANDLE, nullptr);
+    ASSERT_NE(zip, nullptr) << g_lastUnzipResult;
+    ZipEntryInfo info;
+    ASSERT_EQ(ZipGetItem(zip, -1, &info, nullptr), ZIP_OK);
+    EXPECT_EQ(info.index, 3);
+    for (int k : {1, 0, 1}) {
+        char piece[16] = {};
+        EXPECT_EQ(ZipExtractItemInternal(zip, k, piece, sizeof(piece), ZIP_SOURCE_MEMORY), ZIP_MORE_DATA);
+        EXPECT_STREQ(piece, k ? "world!" : "hello");
+        EXPECT_EQ(ZipExtractItemInternal(zip, k, piece, sizeof(piece), ZIP_SOURCE_MEMORY), ZIP_OK);
+    }
+    EXPECT_EQ(ZipClose(zip), ZIP_OK);
+    // The caller's handle stays open.
+    EXPECT_NE(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
+    CloseHandle(h);
+    DeleteFileW(path);
+}
+
 TEST(ZipLayer, FormatText)
 {
     wchar_t buffer[10];
