@@ -204,7 +204,8 @@ void GradientSampleSpan(const SRasterColor& c, int32_t x1, int32_t x2, int32_t y
     return;
   }
   const SMatrix& m = c.gradient->matrix;
-  int64_t px = (int64_t)x1 * 256, py = (int64_t)y * 256;
+  // Each pixel's colour is the gradient's at the pixel's centre.
+  int64_t px = (int64_t)x1 * 256 + 128, py = (int64_t)y * 256 + 128;
   int64_t u = (((int64_t)m.a * px) >> 16) + (((int64_t)m.c * py) >> 16) + m.tx;
   int64_t v = (((int64_t)m.b * px) >> 16) + (((int64_t)m.d * py) >> 16) + m.ty;
   int64_t su = m.a >> 8, sv = m.b >> 8;
@@ -212,16 +213,26 @@ void GradientSampleSpan(const SRasterColor& c, int32_t x1, int32_t x2, int32_t y
     for (int i = 0; i < n; ++i, u += su) out[i] = FromEngineWord(c.ramp[ClampIndex((u >> 15) + 128)]);
     return;
   }
-  // Radial: the index of the first pixel from its length, then tracked by squares.
+  // Radial: the index of the first pixel from its length, then tracked by squares. The squares
+  // keep 1/16 of an index step (whole steps put the colour up to two steps off near the centre)
+  // and the index is the nearest one: k holds while (16 k - 8)^2 <= s < (16 k + 8)^2.
   SPoint p0 = {(int32_t)(u < INT32_MIN ? INT32_MIN : (u > INT32_MAX ? INT32_MAX : u)),
                (int32_t)(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v))};
-  int32_t index = ClampIndex(PointLength(p0) >> 14), change = 0;
+  int32_t index = ClampIndex((((int64_t)PointLength(p0) * 255 >> 8) + 8192) >> 14), change = 0;
+  auto square = [](int64_t k) { return (k * 16 - 8) * (k * 16 - 8); };
   for (int i = 0; i < n; ++i, u += su, v += sv) {
-    int64_t qu = u >> 14, qv = v >> 14;
-    int64_t s = qu * qu + qv * qv;
+    int64_t qu = u >> 10, qv = v >> 10;
+    // Far outside (a square past 62 bits) is past the last stop.
+    // The ramp holds the colour of ratio k at index k, and the gradient's edge (length 2^22) is
+    // ratio 255: the square is scaled by (255 / 256)^2.
+    int64_t s = INT64_MAX;
+    if (qu < 0x40000000 && qv < 0x40000000 && qu > -0x40000000 && qv > -0x40000000) {
+      s = qu * qu + qv * qv;
+      s = s - (s >> 7) + (s >> 16);
+    }
     int32_t start = ClampIndex((int64_t)index + change), k = start;
-    while (k > 0 && s < g_squareTable[k]) --k;
-    while (k < 256 && s > g_squareTable[k + 1]) ++k;
+    while (k > 0 && s < square(k)) --k;
+    while (k < 256 && s >= square(k + 1)) ++k;
     change = k - index;
     if (i == 0) change = 0;
     index = k;

@@ -1,4 +1,6 @@
 // Tables of the colour caches, palette patterns, special modes, pooled and radial gradients.
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,7 +145,10 @@ TEST(GradientCache, PooledRampIsBuiltAndReturned) {
   SRasterColor* c = r.Color(f);
   ASSERT_NE(c->ramp, nullptr);
   EXPECT_EQ(c->ramp, c->pooledRamp);
-  EXPECT_EQ(r.Pixel(0, 0), 0xffff0000u);
+  // Pixel 0's centre is index 8 of 256: nearly all red.
+  uint32_t first = r.Pixel(0, 0);
+  EXPECT_GT((first >> 16) & 255, 240u);
+  EXPECT_LT(first & 255, 16u);
   uint32_t last = r.Pixel(15, 1);
   EXPECT_GT(last & 255, 200u);
   EXPECT_LT((last >> 16) & 255, 60u);
@@ -170,10 +175,13 @@ TEST(GradientCache, RadialIndexTrackedBySquares) {
   InitRasterColor(&c, nullptr);
   SetGradientColor(&c, &g, ramp);
   SRGBA16 out[96];
+  // Each pixel takes the ramp index nearest its centre's ratio, 255 ratios over 32 pixels,
+  // exactly, except within 1/16 of a step of a half (the squares keep 1/16 of a step).
   for (int y = 0; y < 70; y += 3) {
     GradientSampleSpan(c, -8, 88, y, out);
     for (int i = 0; i < 96; ++i) {
-      int ref = GradientIndex(g, -8 + i, y);
+      double d = std::hypot(-8 + i + 0.5 - 40, y + 0.5 - 30) * 255 / 32 + 0.5;
+      int ref = std::min(256, (int)std::floor(d));
       int got = -1;
       for (int k = 0; k <= 256; ++k)
         if ((ramp[k] & 255) == out[i].Blue() && (ramp[k] >> 24) == out[i].Alpha()) {
@@ -181,13 +189,14 @@ TEST(GradientCache, RadialIndexTrackedBySquares) {
           if (got < 0 || std::abs(k - ref) < std::abs(got - ref)) got = k;
         }
       ASSERT_GE(got, 0);
-      ASSERT_LE(std::abs(got - ref), 1) << i << "," << y;
+      double frac = d - std::floor(d);
+      if (ref < 256 && (frac < 0.0625 || frac > 0.9375)) {
+        ASSERT_LE(std::abs(got - ref), 1) << i << "," << y;
+      } else {
+        ASSERT_EQ(got, ref) << i << "," << y;
+      }
     }
   }
-  GradientSampleSpan(c, 40, 41, 30, out);
-  EXPECT_EQ(out[0].Blue(), ramp[0] & 255);
-  GradientSampleSpan(c, 0, 1, 0, out);
-  EXPECT_EQ(out[0].Blue(), 255u);
 }
 
 TEST(SolidPatterns, SixteenBitSolidsAreTruncatedNotDithered) {

@@ -2,6 +2,10 @@
 // clip layers, morphs and texts, compared with the pixels the definitions call for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "MovieCtrl/geom/SAssert.h"
 #include "MovieCtrl/shape/SShapeParser.h"
 #include "StageBytes.h"
@@ -443,4 +447,35 @@ TEST(StageDraw, RunningOutOfAPoolOrABudgetMarksTheFrameIncomplete) {
     EXPECT_FALSE(h.stage->frameIncomplete);
     EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
   }
+}
+
+// A radial gradient's colour at each pixel against the definition: ratio 255 x d / R at the
+// pixel's centre, linear between the stops. The ramp keeps whole ratios, so a stop pair 64
+// ratios apart over 255 levels is 4 levels a ratio: half a ratio is the bound.
+TEST(StageDraw, RadialGradientColoursAtKnownRadii) {
+  // The gradient square (-16384..16384) at 2560 / 65536: radius 640 twips (32 px) around (32, 32).
+  const std::vector<std::pair<int, uint32_t>> stops = {{0, 0xFFFFFF}, {64, 0xFF8000}, {255, 0x2040A0}};
+  auto g = GradientFill(0x12, MatrixBytes(2560, 2560, 640, 640), stops, false);
+  Harness h(OneShape(Cat({{1}, g}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  auto exact = [&](double ratio, int shift) {
+    if (ratio >= stops.back().first) return (double)((stops.back().second >> shift) & 255);
+    size_t k = 1;
+    while (ratio > stops[k].first) ++k;
+    double r0 = stops[k - 1].first, r1 = stops[k].first, f = (ratio - r0) / (r1 - r0);
+    double c0 = (stops[k - 1].second >> shift) & 255, c1 = (stops[k].second >> shift) & 255;
+    return c0 + (c1 - c0) * f;
+  };
+  double worst = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      double d = std::hypot(x + 0.5 - 32, y + 0.5 - 32) / 32;
+      uint32_t p = h.Pixel(x, y);
+      for (int shift : {16, 8, 0}) {
+        double err = std::fabs(((p >> shift) & 255) - exact(255 * d, shift));
+        worst = std::max(worst, err);
+        ASSERT_LE(err, 2.5) << x << "," << y << " shift " << shift;
+      }
+    }
+  std::printf("[ radial   ] worst channel error %.2f of 255\n", worst);
 }
