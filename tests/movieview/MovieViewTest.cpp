@@ -185,6 +185,44 @@ TEST_F(MovieWindow, ZoomAndShowAllChangeTheView)
     EXPECT_EQ(viewer.ControlObject().m_nZoom, 0);
 }
 
+TEST_F(MovieWindow, MenuCommandsDriveThePlayer)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(225);
+    viewer.StopRealTimers();
+    SMovieHost* host = viewer.Host();
+    for (int f = 0; f < 5; f++)
+        viewer.StepFrame();
+    EXPECT_EQ(host->level0.currentFrame, 5);
+    EXPECT_TRUE(host->level0Entry.playing);
+    viewer.Send(WM_COMMAND, ID_MOVIE_PLAY);
+    EXPECT_FALSE(host->level0Entry.playing);
+    viewer.Send(WM_COMMAND, ID_MOVIE_FORWARD);
+    EXPECT_EQ(host->level0.currentFrame, 6);
+    viewer.Send(WM_COMMAND, ID_MOVIE_BACK);
+    viewer.Send(WM_COMMAND, ID_MOVIE_BACK);
+    EXPECT_EQ(host->level0.currentFrame, 4);
+    windriver::Image at4 = Shot();
+    viewer.Send(WM_COMMAND, ID_MOVIE_REWIND);
+    EXPECT_EQ(host->level0.currentFrame, 0);
+    EXPECT_NE(Shot().pixels, at4.pixels) << "rewinding left the picture as it was";
+    bool loop = host->level0Entry.loop;
+    viewer.Send(WM_COMMAND, ID_MOVIE_LOOP);
+    EXPECT_NE(host->level0Entry.loop, loop);
+    bool high = host->highQuality;
+    viewer.Send(WM_COMMAND, ID_MOVIE_HIGHQUALITY);
+    EXPECT_EQ(viewer.ControlObject().m_bHighQuality, 1);
+    EXPECT_NE(host->highQuality, high);
+    viewer.Send(WM_COMMAND, ID_MOVIE_PLAY);
+    EXPECT_TRUE(host->level0Entry.playing);
+    // The palette change the control itself caused realizes nothing; keys and characters reach the
+    // control without touching the movie.
+    viewer.Send(WM_PALETTECHANGED, WPARAM(viewer.Control()));
+    viewer.Send(WM_KEYDOWN, VK_TAB);
+    viewer.Send(WM_CHAR, 'a');
+    EXPECT_TRUE(host->bits.BitsValid());
+}
+
 TEST_F(MovieWindow, PlayerMadeAtCreateGetsItsWindowWhenOpened)
 {
     REQUIRE_DISPLAY();
