@@ -466,24 +466,29 @@ void Mp3LayerIII::ReadHuffman(unsigned gr, unsigned ch, BitCursor& b, unsigned e
       unsigned used = (e >> 16) & 31;
       w <<= used;
       int x = int((e >> 8) & 15), y = int(e & 15);
-      if (x) {
-        if (lin && x == 15) {
-          x += int(w >> (64 - lin));
-          w <<= lin;
-          used += lin;
-        }
-        if (w >> 63) x = -x;
-        w <<= 1;
-        ++used;
+      // Signs without branches: whether a value is zero is as good as random.
+      if (lin && x == 15) {
+        x += int(w >> (64 - lin));
+        w <<= lin;
+        used += lin;
       }
-      if (y) {
-        if (lin && y == 15) {
-          y += int(w >> (64 - lin));
-          w <<= lin;
-          used += lin;
-        }
-        if (w >> 63) y = -y;
-        ++used;
+      {
+        const unsigned nx = x != 0;
+        const int sx = int(unsigned(w >> 63) & nx);
+        x = (x ^ -sx) + sx;
+        w <<= nx;
+        used += nx;
+      }
+      if (lin && y == 15) {
+        y += int(w >> (64 - lin));
+        w <<= lin;
+        used += lin;
+      }
+      {
+        const unsigned ny = y != 0;
+        const int sy = int(unsigned(w >> 63) & ny);
+        y = (y ^ -sy) + sy;
+        used += ny;
       }
       b.pos += used;
       is[i] = x;
