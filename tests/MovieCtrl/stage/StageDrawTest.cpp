@@ -479,3 +479,73 @@ TEST(StageDraw, RadialGradientColoursAtKnownRadii) {
     }
   std::printf("[ radial   ] worst channel error %.2f of 255\n", worst);
 }
+
+// Strokes against the definition: a line's width is its full width, centred on the path. A
+// horizontal or vertical line covers the rows (columns) it overlaps by exactly their overlap; a
+// diagonal one puts its area's worth of ink into a window away from its ends.
+TEST(StageDraw, StrokeWidthsAndPlacementAreExact) {
+  struct Case {
+    double widthPx, at;  // the line's width and its y (or x) in pixels
+    bool vertical, antialias;
+  };
+  std::vector<Case> cases;
+  for (double w : {1.0, 2.0, 4.0, 10.0, 40.0})
+    for (double at : {32.0, 32.5})
+      for (bool v : {false, true})
+        for (bool aa : {true, false}) cases.push_back({w, at, v, aa});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.widthPx << " px at " << c.at << (c.vertical ? " vertical" : " horizontal")
+                                      << (c.antialias ? " anti-aliased" : " aliased"));
+    int32_t p = (int32_t)(c.at * 20);
+    Shape s;
+    if (c.vertical) {
+      s.Style(1, p, 100, -1, -1, 1);
+      s.LineTo(p, 1180);
+    } else {
+      s.Style(1, 100, p, -1, -1, 1);
+      s.LineTo(1180, p);
+    }
+    std::vector<uint8_t> lines = Cat({{1}, U16((uint32_t)(c.widthPx * 20)), {0, 0, 0}});
+    Harness h(Cat({DefineShape(2, 1, {0, 1280, 0, 1280}, {0}, lines, s), PlaceObject2(2, 1, 1), ShowEnd()}), 1,
+              c.antialias);
+    h.Frame(0);
+    double lo = c.at - c.widthPx / 2, hi = c.at + c.widthPx / 2, ink = 0, first = -1, last = -1;
+    for (int r = 0; r < 64; ++r) {
+      uint32_t px = c.vertical ? h.Pixel(r, 32) : h.Pixel(32, r);
+      double got = (255 - (px & 255)) / 255.0;
+      ink += got;
+      if (got > 0 && first < 0) first = r;
+      if (got > 0) last = r;
+      if (c.antialias) {
+        double want = std::max(0.0, std::min<double>(r + 1, hi) - std::max<double>(r, lo));
+        EXPECT_NEAR(got, want, 1.0 / 64) << "row " << r;
+      } else {
+        EXPECT_TRUE(got == 0 || got == 1) << "row " << r;
+      }
+    }
+    EXPECT_NEAR(ink, c.widthPx, 0.02);
+    // Aliased: whole pixels, as many as the width, their middle within half a pixel of the path
+    // (one pixel for 1 px lines, whose single pixel is taken on a side set by the direction).
+    if (!c.antialias) {
+      EXPECT_LE(std::fabs((first + last + 1) / 2 - c.at), c.widthPx > 1 ? 0.5 : 1.0);
+    }
+  }
+  // Diagonal (45 degrees): the ink inside a window far from the ends is the window's length of
+  // the line times its width, within what quarter-pixel edge corners allow (each side's offset
+  // rounds per axis: up to 0.18 px a side, 0.5 px of ink a row).
+  for (double w : {1.0, 4.0, 10.0}) {
+    SCOPED_TRACE(::testing::Message() << w << " px diagonal");
+    Shape s;
+    s.Style(1, 0, 0, -1, -1, 1);
+    s.LineTo(1280, 1280);
+    std::vector<uint8_t> lines = Cat({{1}, U16((uint32_t)(w * 20)), {0, 0, 0}});
+    Harness h(Cat({DefineShape(2, 1, {0, 1280, 0, 1280}, {0}, lines, s), PlaceObject2(2, 1, 1), ShowEnd()}), 1, true);
+    h.Frame(0);
+    // Rows 20..43, all columns: the band between two horizontals cuts w * sqrt(2) per row.
+    double ink = 0;
+    for (int y = 20; y < 44; ++y)
+      for (int x = 0; x < 64; ++x) ink += (255 - (h.Pixel(x, y) & 255)) / 255.0;
+    EXPECT_NEAR(ink / 24, w * std::sqrt(2.0), 0.5);
+    std::printf("[ stroke   ] %.0f px at 45 degrees: %.3f px of ink a row, exact %.3f\n", w, ink / 24, w * std::sqrt(2.0));
+  }
+}
