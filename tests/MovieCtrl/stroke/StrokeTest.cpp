@@ -188,11 +188,11 @@ TEST(Stroke, WidthFloorAndStartState) {
 }
 
 TEST(Stroke, ThickLinesInEveryDirection) {
-  EXPECT_EQ(StrokeAndCompare(20, {P(20, 80), P(140, 80)}, 1.0), 0);
-  EXPECT_EQ(StrokeAndCompare(20, {P(80, 20), P(80, 140)}, 1.0), 0);
-  EXPECT_EQ(StrokeAndCompare(21, {P(30, 130), P(130, 25)}, 1.0), 0);
-  EXPECT_EQ(StrokeAndCompare(16, {P(140, 100), P(20, 60)}, 1.0), 0);
-  EXPECT_EQ(StrokeAndCompare(9, {P(100, 150), P(90, 10)}, 1.0), 0);
+  EXPECT_EQ(StrokeAndCompare(20, {P(20, 80), P(140, 80)}, 0.75), 0);
+  EXPECT_EQ(StrokeAndCompare(20, {P(80, 20), P(80, 140)}, 0.75), 0);
+  EXPECT_EQ(StrokeAndCompare(21, {P(30, 130), P(130, 25)}, 0.75), 0);
+  EXPECT_EQ(StrokeAndCompare(16, {P(140, 100), P(20, 60)}, 0.75), 0);
+  EXPECT_EQ(StrokeAndCompare(9, {P(100, 150), P(90, 10)}, 0.75), 0);
 }
 
 // One unit for rounding the outline to whole units, half a unit more where an arc piece of a cap
