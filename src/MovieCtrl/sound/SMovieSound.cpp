@@ -20,10 +20,8 @@ void SMovieSound::PlayerCreated() {
 
 void SMovieSound::PlayerDestroyed() {
   if (!m_mixer || m_players <= 0) return;
-  if (--m_players == 0) {
-    StopAll();
-    m_mixer->MixerTerm();
-  }
+  if (m_players == 1) StopAll();
+  if (--m_players == 0) m_mixer->MixerTerm();
 }
 
 void SMovieSound::PumpStreams() {
@@ -38,7 +36,8 @@ int SMovieSound::StreamFrame(const STimeline* timeline) {
 
 void SMovieSound::StopTimeline(STimeline* timeline) {
   m_streams.erase(timeline);
-  if (m_mixer) m_mixer->StopTimelineSounds(timeline);
+  // After the last player shut the mixer down, timelines still being destroyed find it closed.
+  if (m_mixer && m_players > 0) m_mixer->StopTimelineSounds(timeline);
 }
 
 void SMovieSound::StopAll() {
