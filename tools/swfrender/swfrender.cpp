@@ -2,6 +2,7 @@
 // swfrender MOVIE.swf --audio OUT.wav [--seconds S] [--rate 44|22|11|5]: the sound mix instead.
 // Plays a movie through the native test host at the movie's own size and writes each frame as
 // DIR/frame0001.png onwards; prints the frame count and the time per frame.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,9 @@
 #include "support/SRenderMovie.h"
 
 namespace {
+
+// The largest surface side swfrender draws (a 4096 x 4096 frame is 64 MiB of 32-bit pixels).
+const int32_t kMaxSide = 4096;
 
 int Usage() {
   std::fprintf(stderr, "usage: swfrender MOVIE.swf --frames N --out DIR [--quality low|high]\n"
@@ -108,9 +112,19 @@ int main(int argc, char** argv) {
   }
   int32_t w = (header.movieRect[1] - header.movieRect[0]) / 20;
   int32_t h = (header.movieRect[3] - header.movieRect[2]) / 20;
-  if (w < 1 || h < 1 || w > 8192 || h > 8192) {
+  if (w < 1 || h < 1 || w > 65535 || h > 65535) {
     std::fprintf(stderr, "swfrender: movie size %dx%d out of range\n", w, h);
     return 1;
+  }
+  // The surface is bounded whatever the header declares: a larger movie is shown scaled down
+  // to fit (the player scales it like a window of that size would).
+  if (w > kMaxSide || h > kMaxSide) {
+    double k = std::min(double(kMaxSide) / w, double(kMaxSide) / h);
+    int32_t sw = std::max(1, int32_t(w * k)), sh = std::max(1, int32_t(h * k));
+    std::fprintf(stderr, "swfrender: movie size %dx%d is over %dx%d; rendering it scaled to %dx%d\n", w, h, kMaxSide,
+                 kMaxSide, sw, sh);
+    w = sw;
+    h = sh;
   }
 
   movie_test::RenderOptions options;

@@ -30,9 +30,9 @@ int32_t RoundFixed(int64_t f) { return (int32_t)((f + 32768) >> 16); }
 }  // namespace
 
 SRaster::SRaster()
-    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false), incomplete(false),
+    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false), incomplete(false), workLeft(UINT64_MAX),
       layer(0), patternX(0), patternY(0), bits_(nullptr), visible_(nullptr), lastX_(0), subRow_(0),
-      active_(nullptr), yIndex_(nullptr), yCapacity_(0), rowCount_(0), runs_(nullptr), runCursor_(nullptr),
+      active_(nullptr), work_(0), yIndex_(nullptr), yCapacity_(0), rowCount_(0), runs_(nullptr), runCursor_(nullptr),
       pendingOn_(false), pendingX_(0) {
   std::memset(&target_, 0, sizeof target_);
   pendingSum_.gb = pendingSum_.ar = 0;
@@ -255,13 +255,17 @@ void SRaster::SortActiveEdges() {
 
 void SRaster::InsertVisible(SRasterColor* c) {
   SRasterColor** link = &visible_;
-  while (*link && (*link)->order >= c->order) link = &(*link)->nextVisible;
+  while (*link && (*link)->order >= c->order) {
+    link = &(*link)->nextVisible;
+    ++work_;
+  }
   c->nextVisible = *link;
   *link = c;
 }
 
 void SRaster::RemoveVisible(SRasterColor* c) {
   for (SRasterColor** link = &visible_; *link; link = &(*link)->nextVisible) {
+    ++work_;
     if (*link == c) {
       *link = c->nextVisible;
       c->nextVisible = nullptr;
@@ -329,6 +333,7 @@ void SRaster::PaintRunTo(int32_t x) {
   if (x1 < clip_.xmin) x1 = clip_.xmin;
   if (x2 > clip_.xmax) x2 = clip_.xmax;
   if (x1 >= x2) return;
+  work_ += (uint64_t)(x2 - x1);
   if (antialias) {
     SRasterColor* stack[kRunStackMax];
     int count = CollectStack(stack, kRunStackMax);
@@ -477,6 +482,7 @@ void SRaster::PaintRuns(int32_t y) {
   SActiveEdge* a = active_;
   while (a) {
     SActiveEdge* next = a->next;
+    ++work_;
     ApplyRule(a);
     if (a->endY <= y + 1) {
       if (a->prev) a->prev->next = a->next;
@@ -503,7 +509,12 @@ void SRaster::FreeActiveEdges() {
 
 void SRaster::PaintBits() {
   if (!bits_ || rowCount_ == 0 || !yIndex_) return;
+  work_ = 0;
   for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
+    if (work_ >= workLeft) {
+      incomplete = true;
+      break;
+    }
     AddNewEdges(y);
     SortActiveEdges();
     subRow_ = y;
@@ -519,6 +530,7 @@ void SRaster::PaintBits() {
   FreeActiveEdges();
   FreeRuns();
   RowTargetFree(&target_);
+  workLeft -= work_ < workLeft ? work_ : workLeft;
 }
 
 void SRaster::FlushRaster() {

@@ -46,6 +46,10 @@ class SRaster {
   // Since the last AttachBits an edge or a run could not be held (a pool ran out): the rows
   // painted miss something.
   bool incomplete;
+  // Work the painting may still do, counted as it happens: edges applied, steps along the list of
+  // visible colours and pixels painted. Once it is spent the remaining rows are left as they
+  // were and `incomplete` is set. No limit unless the owner sets one (the stage does, per frame).
+  uint64_t workLeft;
   uint32_t layer;
   int32_t patternX, patternY;  // origin of the solid patterns
   // Pools of the colour cache: gradient ramps (257 words) and colour-transform lookup tables.
@@ -90,6 +94,7 @@ class SRaster {
   int32_t lastX_;
   int32_t subRow_;
   SActiveEdge* active_;
+  uint64_t work_;  // done in this PaintBits
   SRasterEdge** yIndex_;
   int32_t yCapacity_;
   int32_t rowCount_;

@@ -149,8 +149,22 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   if (parent->nesting + 1 > kMaxNesting) return nullptr;
   bool nests = ch->kind == kCharSprite || ch->kind == kCharButton || ch->kind == kCharClone;
   if (nests && AncestorsHold(parent, ch)) return nullptr;
+  // Sprites that place each other many times over multiply: the instances alive on the stage are
+  // bounded, and a placement beyond the bound is refused (the frame shows without it).
+  bool sprite = ch->kind == kCharSprite || ch->kind == kCharClone;
+  if (objectCount >= kMaxObjects || (sprite && spriteCount >= kMaxSprites)) {
+    if (!placementsRefused++) Trace("stage: more than %u objects or %u sprites; further placements are refused",
+                                    (unsigned)kMaxObjects, (unsigned)kMaxSprites);
+    return nullptr;
+  }
   SPlacedObject* o = InsertObject(parent, rec.depth);
   if (!o) return nullptr;
+  ++objectCount;
+  if (sprite) {
+    ++spriteCount;
+    o->countedSprite = true;
+  }
+  o->counted = true;
   o->character = ch;
   CharAddRef(ch);
   if (rec.flags & kPlaceRatio) o->ratio = rec.ratio;
@@ -244,6 +258,8 @@ void SStage::RemoveObject(SPlacedObject** link) {
   if (o->hasBounds) AddDamage(o->bounds);
   *link = o->next;
   if (o->parent && o->parent->depthIndex) o->parent->depthIndex->Remove(o);
+  if (o->counted) --objectCount;
+  if (o->countedSprite) --spriteCount;
   FreeObjectState(o);
   ChunkFree(&objectPool, o);
   needsUpdate = true;

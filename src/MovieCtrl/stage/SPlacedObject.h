@@ -29,6 +29,10 @@ const uint16_t kCloneCharId = 65533;
 const uint16_t kLoadedCharId = 65532;
 // Sprites and buttons may nest this deep (the stage root's children are at level 1).
 const int kMaxNesting = 32;
+// Placed objects and sprite instances alive on one stage at most. The installer's own movies use
+// a few hundred; a movie that places more draws without the rest.
+const uint32_t kMaxObjects = 131072;
+const uint32_t kMaxSprites = 32768;
 
 // What PlaceObject, PlaceObject2, clones and button records hand to the display list.
 struct SPlaceRecord {
@@ -77,6 +81,8 @@ struct SPlacedObject {
   SMatrix edgeMatrix;         // the matrix the cached edges were built with
   int nesting;                // depth in the tree: 0 for the stage root
   bool temporary;             // a hit-test stand-in, never linked into the tree
+  bool counted;               // counts towards the stage's object bound
+  bool countedSprite;         // and towards its sprite bound
 };
 
 inline bool IsSpriteKind(const SPlacedObject* o) {

@@ -18,6 +18,10 @@ class STimeline;
 
 namespace movie {
 
+// Painting work one frame may do (see SRaster::workLeft): over 30 times what the installer's own
+// movies need for a whole frame in high quality (about 4 million).
+const uint64_t kFrameWork = 1ull << 27;
+
 const uint32_t kBackgroundWhite = 0xFFFFFFFFu;  // packed: red low byte, then green, blue, alpha
 const int kMaxDamage = 4;
 
@@ -207,6 +211,10 @@ class SStage final : public STagListener {
   SRect focusRect;             // raster units
   bool showFocus = true;
   uint32_t instanceCounter = 0;
+  uint32_t objectCount = 0;       // placed objects alive (level roots not counted)
+  uint32_t spriteCount = 0;
+  uint32_t placementsRefused = 0; // over the object or sprite bound, since the stage was made
+  uint32_t refusedWhenDrawn = 0;
   bool needsDeviceFonts = false;
   // Edges and colour entries all objects together may hold.
   uint32_t edgeBudget = kEdgeBudget;

@@ -161,11 +161,18 @@ void SStage::DrawStage() {
   }
   if (needsUpdate) Update();
   if (damage.count > 0 && bits && bits->BitsValid()) {
-    frameIncomplete = false;
+    // Placements refused since the last drawing (over the object bound) leave this frame short.
+    frameIncomplete = placementsRefused != refusedWhenDrawn;
+    refusedWhenDrawn = placementsRefused;
+    raster.workLeft = kFrameWork;
     FinalMergeDamage(&damage);
     RectSetEmpty(&drawnArea);
     for (int i = 0; i < damage.count; ++i) {
       SRect u = damage.rects[i], px;
+      if (raster.workLeft == 0) {  // the frame's work is spent: the rest of the damage stays undrawn
+        frameIncomplete = true;
+        break;
+      }
       if (antialias) px = {u.xmin >> 2, (u.xmax + 3) >> 2, u.ymin >> 2, (u.ymax + 3) >> 2};
       else px = u;
       RectUnion(drawnArea, px, &drawnArea);
