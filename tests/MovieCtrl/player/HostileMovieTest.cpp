@@ -76,6 +76,7 @@ TEST_F(HostileMovies, EachPlaysItsFramesWithItsStatedResult) {
 }
 
 // swfrender draws at most 4096 x 4096, scaling a larger declared stage down with a message.
+#ifdef SWFRENDER
 TEST_F(HostileMovies, HugeStageIsRenderedScaledDown) {
   if (dir_.empty()) GTEST_SKIP() << "python3 could not write the movies";
   std::string log = dir_ + "/huge.log";
@@ -89,3 +90,4 @@ TEST_F(HostileMovies, HugeStageIsRenderedScaledDown) {
   std::ifstream png(dir_ + "/huge/frame0001.png", std::ios::binary);
   EXPECT_TRUE(png.good());
 }
+#endif
