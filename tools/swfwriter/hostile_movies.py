@@ -59,16 +59,15 @@ def many_objects():
 
 
 def many_edges():
+    # 250,000 small squares in one shape: a million edges.
     s = Shape(fills=[Solid((40, 90, 160))])
-    s.move(200, 200, fill0=1)
-    x, y = 200, 200
-    for i in range(1000000):
-        x = 200 + (i % 3700) * 2
-        if i % 3700 == 0:
-            y += 5
-        s.line_to(x, y + (i & 1) * 3)
-    s.line_to(200, y + 10)
-    s.line_to(200, 200)
+    for i in range(250000):
+        x, y = 200 + (i * 37) % 7600, 200 + (i * 53) % 5600
+        s.move(x, y, fill0=1)
+        s.line_to(x + 30, y)
+        s.line_to(x + 30, y + 30)
+        s.line_to(x, y + 30)
+        s.line_to(x, y)
     m = Movie(400, 300)
     m.add(set_background((255, 255, 255)), define_shape(1, s), place_object2(1, 1))
     return frames(m)
