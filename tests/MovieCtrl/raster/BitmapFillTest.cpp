@@ -1,5 +1,6 @@
 // Bitmap fills: pixels worked out from the sampling rules, and the intake's own point sampler as
 // an independent reference for every pixmap format.
+#include <cmath>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -342,4 +343,29 @@ TEST(BitmapFill, TransparentSmoothingWeighsAlphaToo) {
   EXPECT_EQ(r.Pixel(7, 0), (uint32_t)((3 * 255) >> 3) << 24 | (3 * 200 >> 3) << 16 | (3 * 100 >> 3) << 8 | (3 * 50 >> 3));
   // Pixel 0: texel 0.125 - 0.5, wrapped to 1.625: 3 t1 + 5 t0.
   EXPECT_EQ(r.Pixel(0, 0), (uint32_t)((5 * 255) >> 3) << 24 | (5 * 200 >> 3) << 16 | (5 * 100 >> 3) << 8 | (5 * 50 >> 3));
+}
+
+// Two texels 50 pixels wide, smoothed and clipped: each texel's middle half is its own colour and
+// the ramp between them runs around their boundary (from the first texel's centre at 25 to the
+// second's at 75), with the weight of the pixel's centre in eighths.
+TEST(BitmapFill, SmoothRampRunsAroundTheTexelBoundary) {
+  Pixmap p(kPixmap32, 2, 1);
+  p.Set32(0, 0, 0xff000000u);
+  p.Set32(1, 0, 0xffff0000u);  // red 255
+  TestRenderer r(100, 1);
+  r.raster.smoothBitmaps = true;
+  int f = r.AddBitmap(&p.pm, Translate(0, 0, 50, 1), true, false);
+  Cover(r, f, 100, 1);
+  r.Paint();
+  for (int x = 0; x < 100; ++x) {
+    double u = (x + 0.5) / 50 - 0.5;  // texel position less half a texel
+    int k = u <= 0 ? 0 : (u >= 1 ? 8 : (int)(u * 8));
+    uint32_t red = (uint32_t)(k * 255) >> 3, got = (r.Pixel(x, 0) >> 16) & 255;
+    // On an exact eighth the 16.16 inverse of the scale (1/50) may land just below it.
+    bool onEighth = u > 0 && u < 1 && std::fabs(u * 8 - std::round(u * 8)) < 1e-9;
+    if (onEighth && got == (uint32_t)((k - 1) * 255) >> 3) continue;
+    EXPECT_EQ(got, red) << x;
+  }
+  EXPECT_EQ((r.Pixel(20, 0) >> 16) & 255, 0u);    // inside the first texel's middle
+  EXPECT_EQ((r.Pixel(80, 0) >> 16) & 255, 255u);  // inside the second's
 }
