@@ -2,7 +2,15 @@
 // (bits made lazily, damage copied to the window).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../intake/SwfBytes.h"
 #include "../support/STestHost.h"
@@ -80,3 +88,39 @@ TEST(PlayerView, AZeroSizedWindowMakesNoBits) {
   host->Tick(100);
   EXPECT_EQ(host->level0.currentFrame, 1);
 }
+
+#ifndef _WIN32
+// A rectangle over the whole stage paints every pixel, row 0 and column 0 included, in both
+// qualities and at sizes whose twips are not a round number of quarter pixels.
+TEST(PlayerView, FullStageRectanglePaintsEveryPixel) {
+  for (int w : {40, 37}) {
+    for (int h : {30, 23}) {
+      std::string path = "/tmp/full-stage-" + std::to_string(getpid()) + ".swf";
+      std::string script = "import sys; sys.path.insert(0, '" SOURCE_DIR "/tools/swfwriter'); from swfwriter import *; "
+                           "m = Movie(" + std::to_string(w) + ", " + std::to_string(h) + "); "
+                           "s = Shape(fills=[Solid((200, 0, 0))]); s.rect(0, 0, " + std::to_string(w * 20) + ", " +
+                           std::to_string(h * 20) + ", fill0=1); "
+                           "m.add(set_background((255, 255, 255)), define_shape(1, s), place_object(1, 1)); "
+                           "m.show_frame(); m.save('" + path + "')";
+      ASSERT_EQ(std::system((std::string(PYTHON_EXE) + " -c \"" + script + "\"").c_str()), 0);
+      std::ifstream in(path, std::ios::binary);
+      std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::remove(path.c_str());
+      for (bool high : {false, true}) {
+        TestHost host(w, h);
+        host.AddMovie("m.swf", movie);
+        host.Open("m.swf");
+        if (!high) host.ControlLowQuality();
+        host.Paint(true);
+        ASSERT_TRUE(host.movieStarted);
+        int white = 0;  // pixels not the rectangle's red
+        for (int y = 0; y < h; y++) {
+          const uint32_t* row = reinterpret_cast<const uint32_t*>(host.bits.Row(y));
+          for (int x = 0; x < w; x++) white += (row[x] & 0xffffff) != 0xc80000;
+        }
+        EXPECT_EQ(white, 0) << w << "x" << h << (high ? " high" : " low");
+      }
+    }
+  }
+}
+#endif
