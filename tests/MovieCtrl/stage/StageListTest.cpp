@@ -33,6 +33,16 @@ std::vector<uint8_t> Sprite(uint16_t id, const std::vector<uint8_t>& tags, int f
   return Tag(39, Cat({U16(id), U16(frames), tags}));
 }
 
+// A backward seek: the level's list is rebuilt from frame 0.
+void SeekBackToFrame0(Harness& h) {
+  h.timeline.readPos = h.timeline.firstFrameStart;
+  h.timeline.currentFrame = -1;
+  h.timeline.atEnd = false;
+  h.stage->BeginRebuild(h.level);
+  h.timeline.RunToFrame(0);
+  h.stage->EndRebuild(h.level);
+}
+
 std::vector<uint16_t> Depths(const SPlacedObject* parent) {
   std::vector<uint16_t> d;
   for (const SPlacedObject* o = parent->firstChild; o; o = o->next) d.push_back(o->depth);
@@ -129,13 +139,7 @@ TEST(StageList, RebuildKeepsUnchangedObjects) {
   SPlacedObject* shape = h.stage->FindObject(h.level, 1);
   SPlacedObject* sprite = h.stage->FindObject(h.level, 2);
   ASSERT_NE(h.stage->FindObject(h.level, 3), nullptr);
-  // Back to frame 0.
-  h.timeline.readPos = h.timeline.firstFrameStart;
-  h.timeline.currentFrame = -1;
-  h.timeline.atEnd = false;
-  h.stage->BeginRebuild(h.level);
-  h.timeline.RunToFrame(0);
-  h.stage->EndRebuild(h.level);
+  SeekBackToFrame0(h);
   EXPECT_EQ(h.stage->FindObject(h.level, 1), shape);
   EXPECT_EQ(h.stage->FindObject(h.level, 2), sprite);
   EXPECT_EQ(h.stage->FindObject(h.level, 3), nullptr);
@@ -410,12 +414,7 @@ TEST(StageList, ManyObjectsInAnyDepthOrder) {
     for (int x = 0; x < 64; x++) ASSERT_EQ(h.Pixel(x, y), ascending.Pixel(x, y)) << x << "," << y;
 
   // Back to frame 0: the rebuild merges the kept objects with the ones placed again.
-  h.timeline.readPos = h.timeline.firstFrameStart;
-  h.timeline.currentFrame = -1;
-  h.timeline.atEnd = false;
-  h.stage->BeginRebuild(h.level);
-  h.timeline.RunToFrame(0);
-  h.stage->EndRebuild(h.level);
+  SeekBackToFrame0(h);
   std::vector<uint16_t> all;
   for (uint16_t d = 1; d <= kCount; d++) all.push_back(d);
   EXPECT_EQ(Depths(h.level), all);
