@@ -1,1 +1,609 @@
+// The skinned controls driven through real messages in the gallery dialog.
+#include "Gallery.h"
+#include "MessageTable.h"
+#include "WindowDriver.h"
 
+#include <gtest/gtest.h>
+#include <mmsystem.h>
+#include <shlobj.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define REQUIRE_DISPLAY()                                        \
+    do {                                                         \
+        if (!windriver::HaveDisplay())                           \
+            GTEST_SKIP() << "no display: windowed test not run"; \
+    } while (0)
+
+void Pump(DWORD ms) { Sleep(ms); }
+
+HWND Ready(CGalleryDlg& dlg)
+{
+    for (int i = 0; i < 1000 && !(dlg.ready && dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd)); ++i)
+        Sleep(10);
+    Sleep(150);
+    return dlg.m_hWnd;
+}
+
+struct Recorder
+{
+    std::mutex lock;
+    std::vector<std::pair<std::wstring, DWORD>> sounds;
+    std::vector<std::wstring> opened;
+};
+Recorder g_rec;
+
+BOOL RecordSound(void*, LPCWSTR s, HMODULE, DWORD flags)
+{
+    std::lock_guard<std::mutex> l(g_rec.lock);
+    g_rec.sounds.emplace_back(IS_INTRESOURCE(s) ? L"#" + std::to_wstring(UINT_PTR(s)) : std::wstring(s), flags);
+    return TRUE;
+}
+
+BOOL RecordOpen(void*, LPCWSTR s)
+{
+    std::lock_guard<std::mutex> l(g_rec.lock);
+    g_rec.opened.emplace_back(s);
+    return TRUE;
+}
+
+struct Seams
+{
+    Seams()
+    {
+        std::lock_guard<std::mutex> l(g_rec.lock);
+        g_rec.sounds.clear();
+        g_rec.opened.clear();
+        CImageButton::SetSoundSeam(RecordSound, nullptr);
+        CImageButton::SetUrlSeam(RecordOpen, nullptr);
+        CLabel::SetOpenSeam(RecordOpen, nullptr);
+    }
+    ~Seams()
+    {
+        CImageButton::SetSoundSeam(nullptr, nullptr);
+        CImageButton::SetUrlSeam(nullptr, nullptr);
+        CLabel::SetOpenSeam(nullptr, nullptr);
+    }
+};
+
+void ClickByMouse(HWND w)
+{
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+HWND FocusOf(HWND dlg)
+{
+    GUITHREADINFO gti = {};
+    gti.cbSize = sizeof(gti);
+    GetGUIThreadInfo(GetWindowThreadProcessId(dlg, nullptr), &gti);
+    return gti.hwndFocus;
+}
+
+windriver::Image CaptureChild(HWND dlg, int id, int inset = 0)
+{
+    RECT r, w;
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    GetWindowRect(dlg, &w);
+    RECT rel = {r.left - w.left + inset, r.top - w.top + inset, r.right - w.left - inset, r.bottom - w.top - inset};
+    return windriver::Capture(dlg, &rel);
+}
+
+} // namespace
+
+TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
+{
+    REQUIRE_DISPLAY();
+    Seams seams;
+    CGalleryDlg dlg;
+    dlg.onInit = [](CGalleryDlg* d) {
+        d->buttons[2].SetTooltipText(L"Installs the game");
+        d->buttons[3].SetURL(L"http://www.example.com/quorvalant");
+        d->buttons[1].SetStateSound(L"hover.wav", nullptr, FALSE, TRUE);
+    };
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    HWND normal = GetDlgItem(h, IDC_BTN_NORMAL), hover = GetDlgItem(h, IDC_BTN_HOVER);
+
+    // Hover follows the pointer; the hover sound plays once on entering.
+    RECT r;
+    GetWindowRect(hover, &r);
+    SetCursorPos(r.left + 30, r.top + 10);
+    SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(30, 10));
+    EXPECT_TRUE(dlg.buttons[1].IsMouseOver());
+    SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(31, 10));
+    {
+        std::lock_guard<std::mutex> l(g_rec.lock);
+        ASSERT_EQ(1u, g_rec.sounds.size());
+        EXPECT_EQ(L"hover.wav", g_rec.sounds[0].first);
+        EXPECT_EQ(DWORD(SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT), g_rec.sounds[0].second);
+    }
+    // The pointer over another window cancels the hover.
+    GetWindowRect(normal, &r);
+    SetCursorPos(r.left + 30, r.top + 10);
+    SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(-80, 10));
+    EXPECT_FALSE(dlg.buttons[1].IsMouseOver());
+
+    // A click by the mouse: focus, the click sound from WAVE resource 147, the parent's command.
+    ClickByMouse(normal);
+    EXPECT_EQ(1, dlg.clicks.load());
+    EXPECT_EQ(normal, FocusOf(h));
+    {
+        std::lock_guard<std::mutex> l(g_rec.lock);
+        ASSERT_EQ(2u, g_rec.sounds.size());
+        EXPECT_EQ(L"#147", g_rec.sounds[1].first);
+        EXPECT_EQ(DWORD(SND_RESOURCE | SND_NODEFAULT | SND_NOWAIT), g_rec.sounds[1].second);
+    }
+    // Keyboard: Tab moves the focus on to the next button.
+    SendMessageW(h, WM_NEXTDLGCTL, 0, FALSE);
+    EXPECT_EQ(hover, FocusOf(h));
+
+    // Check boxes toggle by clicks and answer the check messages.
+    HWND off = GetDlgItem(h, IDC_CHECK_OFF);
+    EXPECT_EQ(0, SendMessageW(off, BM_GETCHECK, 0, 0));
+    ClickByMouse(off);
+    EXPECT_EQ(1, SendMessageW(off, BM_GETCHECK, 0, 0));
+    SendMessageW(off, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_EQ(0, dlg.checks[1].GetCheck());
+
+    // The dialog manager's default-button changes reach the dialog code; the type stays owner-drawn.
+    for (UINT style : {BS_DEFPUSHBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON}) {
+        SendMessageW(normal, BM_SETSTYLE, style, TRUE);
+        EXPECT_EQ(LONG(BS_OWNERDRAW), GetWindowLongW(normal, GWL_STYLE) & 0x1F);
+        LRESULT code = SendMessageW(normal, WM_GETDLGCODE, 0, 0);
+        EXPECT_EQ(style == BS_DEFPUSHBUTTON, (code & DLGC_DEFPUSHBUTTON) != 0);
+        EXPECT_EQ(style == BS_PUSHBUTTON, (code & DLGC_UNDEFPUSHBUTTON) != 0);
+    }
+
+    // The tooltip holds its text; a web address opens through the shell on click.
+    wchar_t tip[80] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = dlg.buttons[2].m_hWnd;
+    ti.uId = 1;
+    ti.lpszText = tip;
+    SendMessageW(dlg.buttons[2].GetToolTip().m_hWnd, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(L"Installs the game", tip);
+    ClickByMouse(GetDlgItem(h, IDC_BTN_FOCUSED));
+    {
+        std::lock_guard<std::mutex> l(g_rec.lock);
+        ASSERT_EQ(1u, g_rec.opened.size());
+        EXPECT_EQ(L"http://www.example.com/quorvalant", g_rec.opened[0]);
+    }
+
+    // A system colour change gives every state the system colours back.
+    dlg.buttons[0].SetColor(2, RGB(1, 2, 3), FALSE);
+    SendMessageW(normal, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), dlg.buttons[0].GetColor(2));
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
+{
+    REQUIRE_DISPLAY();
+    Seams seams;
+    CGalleryDlg dlg;
+    dlg.onInit = [](CGalleryDlg* d) { d->centred.SetBlinkText(TRUE); };
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+
+    // A text set by the plain window message is painted in the label's own font and colours:
+    // what shows equals a full repaint of the label.
+    HWND solid = GetDlgItem(h, IDC_LBL_SOLID);
+    SendMessageW(solid, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Words set plainly"));
+    Pump(300);
+    windriver::Image first = CaptureChild(h, IDC_LBL_SOLID);
+    RedrawWindow(solid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump(200);
+    windriver::Image again = CaptureChild(h, IDC_LBL_SOLID);
+    EXPECT_EQ(again.pixels, first.pixels);
+    int dark = 0;
+    for (COLORREF c : first.pixels)
+        dark += GetRValue(c) < 60;
+    EXPECT_GT(dark, 20);  // black bold text on the label's own background
+
+    // A link label tells its parent; with the shell flag it opens its text instead.
+    HWND link = GetDlgItem(h, IDC_LBL_LINK);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_EQ(1, dlg.linkNotifies.load());
+    dlg.OnUiThread([&] { dlg.link.SetLink(TRUE, TRUE); });
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_EQ(1, dlg.linkNotifies.load());
+    {
+        std::lock_guard<std::mutex> l(g_rec.lock);
+        ASSERT_EQ(1u, g_rec.opened.size());
+        EXPECT_EQ(L"www.example.com", g_rec.opened[0]);
+    }
+    EXPECT_TRUE(GetWindowLongW(link, GWL_STYLE) & SS_NOTIFY);
+
+    // Blinking toggles the phase every half second.
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 14; ++i) {
+        seen[dlg.centred.GetBlinkPhase() ? 1 : 0] = true;
+        Sleep(100);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+
+    // Setters: transparency off still marks the window transparent; a new size keeps bold.
+    dlg.OnUiThread([&] { dlg.solid.SetTransparent(FALSE); });
+    EXPECT_TRUE(GetWindowLongW(solid, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    LONG before = dlg.raised.GetLogFont().lfHeight;
+    dlg.OnUiThread([&] { dlg.raised.SetFontSize(16); });
+    EXPECT_EQ(FW_BOLD, dlg.raised.GetLogFont().lfWeight);
+    EXPECT_NE(before, dlg.raised.GetLogFont().lfHeight);
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    HWND edit = GetDlgItem(h, IDC_FOLDER_EDIT);
+    // Stale pixels over the field, as old glyphs would be.
+    RECT er;
+    GetWindowRect(edit, &er);
+    POINT tl = {er.left, er.top};
+    ScreenToClient(h, &tl);
+    HDC dc = GetDC(h);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    RECT stale = {tl.x, tl.y, tl.x + (er.right - er.left), tl.y + (er.bottom - er.top)};
+    FillRect(dc, &stale, green);
+    DeleteObject(green);
+    ReleaseDC(h, dc);
+    // Typing a character changes the text: the parent's bitmap comes back behind it.
+    SendMessageW(edit, WM_CHAR, L'x', 0);
+    Pump(400);
+    windriver::Image img = CaptureChild(h, IDC_FOLDER_EDIT, 2);
+    int stalePixels = 0, textPixels = 0;
+    for (COLORREF c : img.pixels) {
+        stalePixels += c == RGB(0, 255, 0);
+        textPixels += GetRValue(c) < 80 && GetGValue(c) < 80;
+    }
+    EXPECT_EQ(0, stalePixels);
+    EXPECT_GT(textPixels, 10);
+    // Leaving the field repaints once more.
+    SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, IDC_BROWSE)), TRUE);
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    CBitmapProgress* bar = dlg.progress[0];
+    ASSERT_NE(nullptr, bar);
+
+    // The install worker's calls, from a thread of their own.
+    std::thread worker([bar] {
+        bar->SetRange(0, 40, 1, FALSE, TRUE);
+        bar->SetPos(0, TRUE);
+        bar->SetTextMode(0, TRUE);
+        for (int i = 0; i < 40; ++i) {
+            bar->StepIt(TRUE);
+            Sleep(2);
+        }
+    });
+    worker.join();
+    EXPECT_EQ(40, bar->GetPos(FALSE));
+    EXPECT_EQ(40, bar->StepIt(TRUE));  // at the upper limit it stays there
+    EXPECT_EQ(25600, bar->GetPos(TRUE));
+    Pump(200);
+    CRect client;
+    GetClientRect(bar->m_hWnd, &client);
+    EXPECT_EQ(client.Width() - bar->GetPieceLength(), bar->GetBarEnd());
+
+    struct Case
+    {
+        int set, expect;
+    } cases[] = {{-5, 0}, {500, 40}, {20, 20}, {39, 39}};
+    for (const Case& c : cases) {
+        bar->SetPos(c.set, TRUE);
+        EXPECT_EQ(c.expect, bar->GetPos(FALSE)) << c.set;
+    }
+    bar->SetPos(20, TRUE);
+    EXPECT_EQ(12800, bar->GetPos(TRUE));
+    // The rollback's count-down.
+    for (int i = 0; i < 25; ++i)
+        bar->SetPos(std::max(bar->GetPos(FALSE) - 1, 0), TRUE);
+    EXPECT_EQ(0, bar->GetPos(FALSE));
+
+    // Text: mode 1 writes message and percentage; mode 0 writes nothing, even with a text window.
+    CBitmapProgress* text = dlg.progress[1];
+    text->SetPos(70, TRUE);
+    EXPECT_EQ(L"Installing files: (70%)", windriver::GetText(h, IDC_PROG_TEXT));
+    text->SetTextMode(0, TRUE);
+    text->SetPos(80, TRUE);
+    EXPECT_EQ(L"Installing files: (70%)", windriver::GetText(h, IDC_PROG_TEXT));
+    EXPECT_TRUE(dlg.progress[3]->IsVertical());
+    EXPECT_FALSE(dlg.progress[0]->IsVertical());
+
+    // A bar without placeholder, status bar or text window is refused without faults.
+    long asserts = AfxAssertFailureCount();
+    delete new CBitmapProgress(nullptr, 100);
+    EXPECT_GT(AfxAssertFailureCount(), asserts);
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    auto regionRects = [h](RECT* box) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(h, rgn);
+        GetRgnBox(rgn, box);
+        DWORD size = GetRegionData(rgn, 0, nullptr);
+        std::vector<BYTE> data(size);
+        GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(data.data()));
+        DeleteObject(rgn);
+        return size ? reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount : 0;
+    };
+    RECT box;
+    EXPECT_EQ(46u, regionRects(&box));
+    EXPECT_EQ(CRect(0, 0, 700, 502), CRect(box));
+
+    // Malformed region resources leave the shape as it was.
+    dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, IDR_BAD_REGION_COUNT, nullptr); });
+    dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, IDR_BAD_REGION_TYPE, nullptr); });
+    dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, 4242, nullptr); });
+    EXPECT_EQ(46u, regionRects(&box));
+    // Not shaped: the plain rectangle. Shaped without a region resource: traced from the bitmap,
+    // whose key colour (pixel 0, 0) falls outside.
+    dlg.OnUiThread([&] { dlg.SetShaped(FALSE); });
+    EXPECT_EQ(1u, regionRects(&box));
+    EXPECT_EQ(CRect(0, 0, 700, 502), CRect(box));
+    dlg.OnUiThread([&] { dlg.SetShaped(TRUE); });
+    HRGN traced = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(h, traced);
+    EXPECT_FALSE(PtInRegion(traced, 0, 0));
+    EXPECT_TRUE(PtInRegion(traced, 350, 250));
+    DeleteObject(traced);
+    // A traced region is saved to "window.rgn" in a form the region check accepts.
+    DeleteFileW(L"window.rgn");
+    BOOL ok0 = FALSE;
+    dlg.OnUiThread([&] { ok0 = dlg.SetBitmap(129, 0); });
+    ASSERT_TRUE(ok0);
+    HANDLE f = CreateFileW(L"window.rgn", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    std::vector<BYTE> saved(GetFileSize(f, nullptr));
+    DWORD got = 0;
+    ReadFile(f, saved.data(), DWORD(saved.size()), &got, nullptr);
+    CloseHandle(f);
+    DeleteFileW(L"window.rgn");
+    EXPECT_TRUE(IsValidRegionData(saved.data(), got));
+    BOOL missing = TRUE, back = FALSE;
+    dlg.OnUiThread([&] { missing = dlg.SetBitmap(4243, 207); });
+    EXPECT_FALSE(missing);  // a missing bitmap: FALSE, no bitmap left
+    EXPECT_FALSE(dlg.HasBitmap());
+    dlg.OnUiThread([&] { back = dlg.SetBitmap(129, 207); });
+    ASSERT_TRUE(back);
+
+    // Statics are drawn transparently; a trackbar keeps the dialog's normal background.
+    HDC dc = GetDC(h);
+    HBRUSH forStatic = reinterpret_cast<HBRUSH>(
+        SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_RADIO_LABEL))));
+    HBRUSH forTrackbar = reinterpret_cast<HBRUSH>(
+        SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_TRACKBAR))));
+    ReleaseDC(h, dc);
+    EXPECT_EQ(GetStockObject(NULL_BRUSH), forStatic);
+    EXPECT_NE(GetStockObject(NULL_BRUSH), forTrackbar);
+
+    // Dragging by the body: press on the header, move, release.
+    RECT before;
+    GetWindowRect(h, &before);
+    SetForegroundWindow(h);
+    SetCursorPos(before.left + 500, before.top + 30);
+    Sleep(300);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Sleep(400);
+    for (int i = 1; i <= 5; ++i) {
+        SetCursorPos(before.left + 500 + 8 * i, before.top + 30 + 6 * i);
+        mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Sleep(100);
+    }
+    Sleep(200);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        RECT now;
+        GetWindowRect(h, &now);
+        if (now.left == before.left + 40)
+            break;
+        Sleep(50);
+    }
+    RECT after;
+    GetWindowRect(h, &after);
+    EXPECT_EQ(before.left + 40, after.left);
+    EXPECT_EQ(before.top + 30, after.top);
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, FolderPickerTitleLayoutAndResult)
+{
+    REQUIRE_DISPLAY();
+    wcscpy(g_szMessages[BROWSE_TITLE_SLOT], L"Choose the install folder");
+    wchar_t temp[MAX_PATH], cwd[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring chosen = std::wstring(temp) + L"skin-pick";
+    CreateDirectoryW(chosen.c_str(), nullptr);
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    struct Case
+    {
+        const wchar_t* initial;
+        const wchar_t* select;  // NULL: keep the preselection
+        int button;
+        BOOL result;
+        std::wstring path;
+    } cases[] = {
+        {nullptr, nullptr, IDOK, TRUE, cwd},
+        {chosen.c_str(), nullptr, IDCANCEL, FALSE, L""},
+    };
+    for (const Case& c : cases) {
+        wchar_t buf[520];
+        wmemset(buf, L'?', 520);
+        BOOL result = -1;
+        std::thread picker([&] {
+            CoInitialize(nullptr);
+            result = BrowseFolder(nullptr, c.initial, buf, 518);
+            CoUninitialize();
+        });
+        HWND w = windriver::WaitForWindow(L"Choose the install folder");
+        ASSERT_NE(nullptr, w);
+        Sleep(200);
+        EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & DS_CONTEXTHELP);
+        EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+        RECT ok, cancel, client;
+        GetWindowRect(GetDlgItem(w, IDOK), &ok);
+        GetWindowRect(GetDlgItem(w, IDCANCEL), &cancel);
+        GetClientRect(w, &client);
+        POINT br = {client.right, client.bottom};
+        ClientToScreen(w, &br);
+        EXPECT_EQ(br.x - 5, cancel.right);
+        EXPECT_EQ(br.y - 5, cancel.bottom);
+        EXPECT_EQ(cancel.left - 10, ok.right);
+        if (c.select) {
+            SendMessageW(w, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(c.select));
+            Sleep(200);
+        }
+        PostMessageW(w, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w, c.button)));
+        picker.join();
+        EXPECT_EQ(c.result, result);
+        std::wstring want = c.path;
+        if (want.size() > 3 && want.back() == L'\\')
+            want.pop_back();
+        EXPECT_EQ(0, _wcsicmp(want.c_str(), buf)) << std::string(want.begin(), want.end()) << " / "
+                                                     << std::string(buf, buf + wcsnlen(buf, 519));
+    }
+    RemoveDirectoryW(chosen.c_str());
+}
+
+TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    HWND list = GetDlgItem(h, IDC_LIST);
+    // Right of the short lines only the bitmap shows: the same before and after a line's scroll.
+    RECT lr, wr;
+    GetWindowRect(list, &lr);
+    GetWindowRect(h, &wr);
+    RECT strip = {lr.left - wr.left + 262, lr.top - wr.top + 2, lr.left - wr.left + 280, lr.bottom - wr.top - 2};
+    windriver::Image before = windriver::Capture(h, &strip);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    Sleep(200);
+    windriver::Image after = windriver::Capture(h, &strip);
+    EXPECT_EQ(before.pixels, after.pixels);
+    // The text moved: the left part differs.
+    RECT text = {lr.left - wr.left + 4, lr.top - wr.top + 2, lr.left - wr.left + 120, lr.bottom - wr.top - 2};
+    windriver::Image t1 = windriver::Capture(h, &text);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    Sleep(200);
+    windriver::Image t2 = windriver::Capture(h, &text);
+    EXPECT_NE(t1.pixels, t2.pixels);
+
+    // Item changes stay with the list; a missing background bitmap is refused.
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(0, dlg.listChanges.load());
+    BOOL missing = TRUE, back = FALSE;
+    dlg.OnUiThread([&] { missing = dlg.list.SetBkBitmap(4444); });
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(dlg.list.HasBkBitmap());
+    dlg.OnUiThread([&] { back = dlg.list.SetBkBitmap(195); });
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(dlg.list.HasBkBitmap());
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
+{
+    REQUIRE_DISPLAY();
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDM_GALLERY));
+    ASSERT_EQ(1, menu.GetItemCountRecords());
+    EXPECT_EQ(UINT(MF_BYPOSITION | MF_POPUP), menu.GetRecord(0)->nFlags);
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_TRUE(CIconMenu::IsMenu(popup));
+    EXPECT_EQ(4u, popup->GetMenuItemCount());
+
+    // Both accelerators' first parts are padded to one width.
+    CString open, save;
+    ASSERT_TRUE(menu.GetMenuText(401, open, MF_BYCOMMAND));
+    ASSERT_TRUE(menu.GetMenuText(402, save, MF_BYCOMMAND));
+    NONCLIENTMETRICSW ncm = {};
+    ncm.cbSize = 500;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0);
+    HFONT font = CreateFontIndirectW(&ncm.lfMenuFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    auto width = [dc](const CString& s) {
+        SIZE sz;
+        int tab = s.Find(L'\t');
+        GetTextExtentPoint32W(dc, s, tab, &sz);
+        return int(sz.cx);
+    };
+    SIZE space;
+    GetTextExtentPoint32W(dc, L" ", 1, &space);
+    EXPECT_LE(abs(width(open) - width(save)), space.cx) << width(open) << " " << width(save);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+
+    // Mnemonics: "&a" is the second item, "&r" the nested popup; none for "z" or without a popup.
+    struct Case
+    {
+        UINT ch;
+        LRESULT expect;
+    } cases[] = {{'a', MAKELRESULT(1, MNC_EXECUTE)}, {'A', MAKELRESULT(1, MNC_EXECUTE)},
+                 {'o', MAKELRESULT(0, MNC_EXECUTE)}, {'r', MAKELRESULT(3, MNC_EXECUTE)}, {'z', 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expect, menu.FindKeyboardShortcut(c.ch, MF_POPUP, popup)) << char(c.ch);
+    EXPECT_EQ(0, menu.FindKeyboardShortcut('a', 0, popup));
+    // Someone appends to the menu directly: the records follow on the next key.
+    AppendMenuW(popup->m_hMenu, MF_STRING, 405, L"&Zap");
+    EXPECT_EQ(MAKELRESULT(4, MNC_EXECUTE), menu.FindKeyboardShortcut('z', MF_POPUP, popup));
+
+    // Measuring: separators are half a menu row, items at least a menu row high.
+    MEASUREITEMSTRUCT mis = {};
+    mis.CtlType = ODT_MENU;
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_DATA;
+    GetMenuItemInfoW(popup->m_hMenu, 2, TRUE, &mii);
+    mis.itemData = mii.dwItemData;
+    menu.MeasureItem(&mis);
+    EXPECT_EQ(UINT(std::max(GetSystemMetrics(SM_CYMENU) / 2, (15 + 4) / 2)), mis.itemHeight);
+    EXPECT_EQ(0u, mis.itemWidth);
+    EXPECT_TRUE(menu.DestroyMenu());
+    EXPECT_FALSE(CIconMenu::IsMenu(popup->m_hMenu));
+}

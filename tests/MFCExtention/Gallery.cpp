@@ -5,6 +5,7 @@ BEGIN_MESSAGE_MAP(CGalleryDlg, CBitmapDialog)
     ON_NOTIFY(NM_LINKCLICK, IDC_LBL_LINK, OnLinkNotify)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST, OnListChanged)
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_APP + 1, OnRun)
 END_MESSAGE_MAP()
 
 CGalleryDlg::~CGalleryDlg() { ReleaseBitmap(); }

@@ -50,6 +50,12 @@ public:
     std::atomic<int> listChanges{0};
     std::function<void(CGalleryDlg*)> onInit;
 
+    // Runs fn on the dialog's own thread (window shapes and timers belong to that thread).
+    void OnUiThread(const std::function<void()>& fn)
+    {
+        ::SendMessageW(m_hWnd, WM_APP + 1, 0, reinterpret_cast<LPARAM>(&fn));
+    }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -65,6 +71,11 @@ protected:
         *pResult = 0;
     }
     afx_msg void OnDestroy();
+    LRESULT OnRun(WPARAM, LPARAM lParam)
+    {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
