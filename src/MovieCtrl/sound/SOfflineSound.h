@@ -50,7 +50,6 @@ class SOfflineSound : public SSoundMixer {
   bool m_missing = false;
   int m_opens = 0;
   uint32_t m_now = 0;
-  uint64_t m_playedFrames = 0;  // frames played since the first open, the device's clock
   double m_clockFrames = 0;
   std::deque<int> m_queue;      // submitted buffers in play order
   std::vector<uint8_t> m_played;

@@ -8,6 +8,7 @@
 #include "framework/CWinApp.h"
 #include "framework/Debug.h"
 #include "MovieCtrl/win32/MovieHost.h"
+#include "MovieCtrl/win32/SNativeSound.h"
 
 int MovieResourceId = 224;
 
@@ -37,6 +38,9 @@ bool HostArgumentIsTrue(const char* text)
     }
     return SameNoCase(text, "true") || SameNoCase(text, "yes");
 }
+
+// Movies play their sound on the wave device: installed before the first player is made.
+static const bool g_nativeSoundInstalled = InstallNativeSound();
 
 SMovieHost::SMovieHost()
     : m_hWnd(nullptr), m_frameTimer(0), m_caretTimer(0), m_hDC(nullptr), m_hSavedMenu(nullptr), m_streaming(0),

@@ -205,3 +205,14 @@ void SNativeSound::JoinRetiredThreads() {
   }
   m_retiredCount = kept;
 }
+
+SNativeSound& NativeSoundMixer() {
+  static SNativeSound mixer;
+  return mixer;
+}
+
+bool InstallNativeSound() {
+  MovieSound().SetMixer(&NativeSoundMixer());
+  SetTimelineSound(&MovieSound());
+  return true;
+}

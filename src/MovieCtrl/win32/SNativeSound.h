@@ -74,3 +74,7 @@ class SNativeSound final : public movie::SSoundMixer {
   int m_threadsStarted = 0;
   std::atomic<int> m_threadsRunning{0};
 };
+
+// The process's mixer on the wave device, made as the players' sound before any player exists.
+SNativeSound& NativeSoundMixer();
+bool InstallNativeSound();
