@@ -316,6 +316,7 @@ void CQuorvalantDlg::FillLicenseList()
 {
     m_lstLicense.SetBkColor(RGB(204, 180, 99));
     m_lstLicense.SetTextColor(0);
+    m_lstLicense.SetTextBkColor(CLR_NONE);
     m_lstLicense.SetBkBitmap(IDB_LICENSE_BACK);
     CRect client;
     m_lstLicense.GetClientRect(&client);
@@ -332,10 +333,11 @@ void CQuorvalantDlg::FillLicenseList()
     if (!text)
         return;
     size_t units = SizeofResource(module, found) / sizeof(wchar_t);
-    // Rows end at CR LF or at U+0013; the text ends at "XEOL", a NUL or the resource's end.
+    // Rows end at CR LF or at U+0013; the text ends at "XEOL", a NUL or the resource's end. The
+    // byte-order mark is no character of the first row.
     CString row;
     int count = 0;
-    for (size_t i = 0; i < units && text[i]; ++i) {
+    for (size_t i = (units > 0 && text[0] == 0xFEFF) ? 1 : 0; i < units && text[i]; ++i) {
         if (i + 4 <= units && wcsncmp(text + i, L"XEOL", 4) == 0)
             break;
         bool crlf = text[i] == L'\r' && i + 1 < units && text[i + 1] == L'\n';

@@ -16,6 +16,8 @@ void SkinSmallDialog(CBitmapDialog& dlg)
     dlg.m_bDragAnywhere = TRUE;
     dlg.SetBitmap(IDB_SMALL_BACKGROUND, 0);
     dlg.MoveWindow(0, 0, 330, 150, FALSE);
+    // A rectangular window: no shape left over from its smaller size before the last move.
+    dlg.SetWindowRgn(nullptr, FALSE);
     dlg.CenterWindow();
 }
 

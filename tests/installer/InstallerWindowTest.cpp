@@ -1,0 +1,459 @@
+// The installer's windows end to end under a real display: the main dialog run modally as the
+// program runs it, a driver thread clicking through the pages as a user would, the message-box
+// seam answering, and what the install leaves checked in the file system and the registry.
+// Every page and small dialog is captured and compared with a golden a person has looked at.
+#include "InstallWorker.h"
+#include "MessageTable.h"
+#include "QuorvalantDlg.h"
+#include "SelfExtractor/InstallState.h"
+#include "ShellOpen.h"
+#include "WindowDriver.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <direct.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef FIXTURE_DIR
+#error FIXTURE_DIR names the folder of the generated archives
+#endif
+#ifndef GOLDEN_DIR
+#error GOLDEN_DIR names the folder of the page goldens
+#endif
+
+namespace {
+
+using windriver::Image;
+const int IDC_QUIT_ID = 13;
+
+std::wstring Widen(const char* s)
+{
+    std::wstring w;
+    for (; *s; ++s)
+        w += wchar_t(*s == '/' ? '\\' : *s);
+    return w;
+}
+
+bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring n = d.cFileName;
+            if (n == L"." || n == L"..")
+                continue;
+            std::wstring p = dir + L"\\" + n;
+            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(p);
+            else
+                DeleteFileW(p.c_str());
+        } while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+// PNG as the window driver writes it (8-bit RGB, filter 0 rows), read back for the goldens.
+bool ReadPng(const std::wstring& path, Image& out)
+{
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> file;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        file.insert(file.end(), buf, buf + n);
+    fclose(f);
+    if (file.size() < 8 || memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) | (uint32_t(file[at + 2]) << 8) | file[at + 3];
+    };
+    std::vector<unsigned char> idat;
+    int w = 0, h = 0;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        uint32_t len = be32(at);
+        if (at + 12 + len > file.size())
+            return false;
+        std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
+        if (type == "IHDR") {
+            w = int(be32(at + 8));
+            h = int(be32(at + 12));
+            if (file[at + 16] != 8 || file[at + 17] != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+                return false;
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), &file[at + 8], &file[at + 8] + len);
+        }
+        at += 12 + len;
+    }
+    std::vector<unsigned char> raw(size_t(h) * (size_t(w) * 3 + 1));
+    uLongf rawLen = uLongf(raw.size());
+    if (w == 0 || uncompress(raw.data(), &rawLen, idat.data(), uLong(idat.size())) != Z_OK || rawLen != raw.size())
+        return false;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(size_t(w) * size_t(h), 0);
+    std::vector<unsigned char> prev(size_t(w) * 3, 0), row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* line = &raw[size_t(y) * (size_t(w) * 3 + 1)];
+        int filter = line[0];
+        for (size_t i = 0; i < row.size(); ++i) {
+            int a = i >= 3 ? row[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            int x = line[1 + i];
+            switch (filter) {
+            case 1: x += a; break;
+            case 2: x += b; break;
+            case 3: x += (a + b) / 2; break;
+            case 4: {
+                int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+                x += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: break;
+            }
+            row[i] = (unsigned char)x;
+        }
+        for (int x = 0; x < w; ++x)
+            out.pixels[size_t(y) * size_t(w) + size_t(x)] = RGB(row[size_t(x) * 3], row[size_t(x) * 3 + 1], row[size_t(x) * 3 + 2]);
+        prev = row;
+    }
+    return true;
+}
+
+// The driver thread's own record of what went wrong (checked on the test's thread afterwards).
+struct Script
+{
+    std::vector<std::string> failures;
+    void Check(bool ok, const std::string& what)
+    {
+        if (!ok)
+            failures.push_back(what);
+    }
+};
+
+// Message boxes through the seam: recorded; the stop question waits for the driver's answer.
+struct Boxes
+{
+    std::vector<std::wstring> texts;
+    std::atomic<int> stopAnswer{0};  // 0: not answered yet
+    std::atomic<bool> questionOpen{false};
+    CRITICAL_SECTION lock;
+    Boxes() { InitializeCriticalSection(&lock); }
+    ~Boxes() { DeleteCriticalSection(&lock); }
+};
+
+int AnswerBox(void* ctx, HWND, LPCWSTR text, LPCWSTR, UINT type)
+{
+    Boxes* b = static_cast<Boxes*>(ctx);
+    EnterCriticalSection(&b->lock);
+    b->texts.push_back(text ? text : L"");
+    LeaveCriticalSection(&b->lock);
+    if ((type & MB_TYPEMASK) != MB_YESNO)
+        return IDOK;
+    b->questionOpen = true;
+    int answer = 0;
+    for (int i = 0; i < 3000 && !(answer = b->stopAnswer); ++i)
+        Sleep(10);
+    b->questionOpen = false;
+    b->stopAnswer = 0;
+    return answer ? answer : IDNO;
+}
+
+BOOL NoShell(void* ctx, HWND, LPCWSTR target)
+{
+    static_cast<std::vector<std::wstring>*>(ctx)->push_back(target);
+    return TRUE;
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The visible small dialog that holds control nID (the small dialogs share one caption).
+HWND WaitForDialogWith(int nID, DWORD ms = 20000)
+{
+    HWND found = nullptr;
+    WaitFor([&] {
+        HWND h = windriver::WaitForWindow(L"Quorvalant", nullptr, 50);
+        found = (h && GetDlgItem(h, nID)) ? h : nullptr;
+        return found != nullptr;
+    }, ms);
+    return found;
+}
+
+bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != FALSE; }
+
+// A click as the user makes it, without waiting for what the click opens.
+void Press(HWND dlg, int id) { PostMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
+
+class InstallerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!windriver::HaveDisplay())
+            GTEST_SKIP() << "no display: windowed test not run";
+        wchar_t tmp[MAX_PATH], full[MAX_PATH];
+        GetTempPathW(MAX_PATH, tmp);
+        GetFullPathNameW(tmp, MAX_PATH, full, nullptr);
+        root = std::wstring(full) + L"qvwindow" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(root);
+        CreateDirectoryW(root.c_str(), nullptr);
+        start = root + L"\\disk1";
+        CreateDirectoryW(start.c_str(), nullptr);
+        archive = start + L"\\Setup.exe";
+        CopyFileW((Widen(FIXTURE_DIR) + L"\\good.vrz").c_str(), archive.c_str(), FALSE);
+        folder = root + L"\\Games\\Marrowly";
+        _wchdir(start.c_str());
+        SetMessageBoxHook(AnswerBox, &boxes);
+        SetShellOpenSeam(NoShell, &opened);
+        g_bInstalling = 0;
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        SetShellOpenSeam(nullptr);
+        _wchdir(L"C:\\");
+        if (!root.empty())
+            RemoveTree(root);
+    }
+
+    // Runs the main dialog on this thread and the script on a driver thread.
+    INT_PTR Run(const std::function<void(HWND)>& script)
+    {
+        CQuorvalantDlg dlg;
+        dlg.m_strArchive = archive.c_str();
+        std::thread driver([&] {
+            HWND h = windriver::WaitForWindow(L"Quorvalant 0.5a");
+            run.Check(h != nullptr, "the main dialog did not appear");
+            if (!h)
+                return;
+            Sleep(300);
+            script(h);
+            // A script that lost its way still ends the dialog, so that the test reports it.
+            if (!windriver::WaitGone(h, 15000)) {
+                run.Check(false, "the installer did not end");
+                boxes.stopAnswer = IDNO;
+                PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDC_QUIT_ID, BN_CLICKED), 0);
+            }
+        });
+        INT_PTR result = dlg.DoModal();
+        driver.join();
+        for (const std::string& f : run.failures)
+            ADD_FAILURE() << f;
+        return result;
+    }
+
+    // Captures a window and compares it with its golden, leaving the movie's area out (it moves).
+    // ignoreFromY..ignoreToY: rows left out too (the status line and bar, which depend on how
+    // far the worker got when the page was taken).
+    void Page(HWND h, const char* name, bool hasMovie, int ignoreFromY = 0, int ignoreToY = 0)
+    {
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(400);
+        Image img = windriver::Capture(h);
+        std::wstring wname = Widen(name);
+        wchar_t tmp[MAX_PATH];
+        GetTempPathW(MAX_PATH, tmp);
+        windriver::WritePng(img, (std::wstring(tmp) + L"page-" + wname + L".png").c_str());
+        Image golden;
+        if (!ReadPng(Widen(GOLDEN_DIR) + L"\\" + wname + L".png", golden)) {
+            run.Check(false, std::string("golden missing for ") + name + "; the capture is in the temp folder");
+            return;
+        }
+        if (golden.width != img.width || golden.height != img.height) {
+            run.Check(false, std::string(name) + ": size differs from the golden");
+            return;
+        }
+        int differ = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                if (hasMovie && x >= 6 && x < 694 && y >= 50 && y < 390)
+                    continue;
+                if (y >= ignoreFromY && y < ignoreToY)
+                    continue;
+                COLORREF a = img.At(x, y), b = golden.At(x, y);
+                if (abs(GetRValue(a) - GetRValue(b)) > 40 || abs(GetGValue(a) - GetGValue(b)) > 40 ||
+                    abs(GetBValue(a) - GetBValue(b)) > 40)
+                    ++differ;
+            }
+        run.Check(differ <= img.width * img.height / 200,
+                  std::string(name) + ": " + std::to_string(differ) + " pixels differ from the golden");
+    }
+
+    std::wstring In(const wchar_t* rel) const { return folder + L"\\" + rel; }
+
+    std::wstring root, start, archive, folder;
+    Boxes boxes;
+    std::vector<std::wstring> opened;
+    Script run;
+};
+
+std::wstring Slot(int n) { return g_szMessages[n]; }
+
+TEST_F(InstallerWindow, WholeInstallFromTheStartPageToQuit)
+{
+    INT_PTR result = Run([&](HWND h) {
+        Page(h, "start", true);
+        // Enter and Escape do nothing on any page.
+        windriver::PressKey(h, VK_ESCAPE);
+        windriver::PressKey(GetDlgItem(h, 11), VK_RETURN);
+        Sleep(200);
+        run.Check(IsWindowVisible(h) && Visible(h, 11), "a key closed or changed the start page");
+
+        Press(h, 11);
+        run.Check(WaitFor([&] { return Visible(h, 1015); }), "no license page");
+        run.Check(!Visible(h, 1000), "the movie stays on the license page");
+        Page(h, "license", false);
+        Press(h, 4);  // not agreed yet
+        run.Check(WaitFor([&] { return !boxes.texts.empty(); }), "Next without agreement said nothing");
+        run.Check(!boxes.texts.empty() && boxes.texts[0] == Slot(28), "Next without agreement: not slot 28");
+        Press(h, 1010);
+        Press(h, 4);
+        run.Check(WaitFor([&] { return Visible(h, 1002); }), "no folder page");
+        Page(h, "folder", false);
+        windriver::SetText(h, 1002, folder.c_str());
+
+        Press(h, 1001);
+        run.Check(WaitFor([&] { return Visible(h, 7) && Visible(h, 1006); }), "no installing page");
+        // Cancel during the install asks; the page is captured while the question waits.
+        Press(h, 7);
+        run.Check(WaitFor([&] { return boxes.questionOpen.load(); }), "Cancel asked nothing");
+        PostMessageW(h, WM_CLOSE, 0, 0);  // ignored while installing
+        Page(h, "installing", true, 430, 470);
+        boxes.stopAnswer = IDNO;
+
+        HWND done = WaitForDialogWith(1018);
+        run.Check(done != nullptr, "no completion dialog");
+        if (done) {
+            Sleep(300);
+            Page(done, "complete", false);
+            Press(done, IDOK);
+        }
+        run.Check(WaitFor([&] { return Visible(h, 13) && Visible(h, 8) && Visible(h, 10); }), "no final page");
+        Page(h, "final", true);
+        Press(h, 10);  // Replay restarts the intro movie
+        Sleep(300);
+        run.Check(Visible(h, 1000), "Replay hid the movie");
+        Press(h, 13);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_bInstalling, 0);
+    EXPECT_TRUE(Exists(In(L"QVLauncher.exe")));
+    EXPECT_TRUE(Exists(In(L"data\\world.cfg")));
+    EXPECT_TRUE(Exists(In(L"Ravelstone.inf")));
+    EXPECT_TRUE(Exists(In(L"qvreg.xrg")));
+    wchar_t value[MAX_PATH] = {};
+    DWORD cb = sizeof(value);
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tamsel\\Marrowfield", L"Path", RRF_RT_REG_SZ, nullptr,
+                           value, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(value), folder);
+    int questions = 0;
+    for (const std::wstring& t : boxes.texts)
+        questions += t == Slot(44);
+    EXPECT_EQ(questions, 1);
+}
+
+TEST_F(InstallerWindow, StopDialogCancelKeepsTheInstallerOkEndsIt)
+{
+    INT_PTR result = Run([&](HWND h) {
+        Press(h, 12);
+        HWND stop = WaitForDialogWith(1017);
+        run.Check(stop != nullptr, "no stop dialog");
+        if (!stop)
+            return;
+        Sleep(300);
+        Page(stop, "stop", false);
+        Press(stop, IDCANCEL);
+        run.Check(windriver::WaitGone(stop), "the stop dialog stayed");
+        run.Check(IsWindowVisible(h) != FALSE, "Cancel in the stop dialog ended the installer");
+        Press(h, 12);
+        stop = WaitForDialogWith(1017);
+        run.Check(stop != nullptr, "no stop dialog the second time");
+        if (stop)
+            Press(stop, IDOK);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(InstallerWindow, StopAnsweredYesRollsBackToTheFailurePage)
+{
+    INT_PTR result = Run([&](HWND h) {
+        Press(h, 11);
+        WaitFor([&] { return Visible(h, 1010); });
+        Press(h, 1010);
+        Press(h, 4);
+        WaitFor([&] { return Visible(h, 1002); });
+        windriver::SetText(h, 1002, folder.c_str());
+        Press(h, 1001);
+        WaitFor([&] { return Visible(h, 7); });
+        Press(h, 7);
+        run.Check(WaitFor([&] { return boxes.questionOpen.load(); }), "Cancel asked nothing");
+        boxes.stopAnswer = IDYES;
+        run.Check(WaitFor([&] { return Visible(h, 13); }), "no failure page");
+        run.Check(!Visible(h, 8) && !Visible(h, 10), "Run Game or Replay on the failure page");
+        run.Check(windriver::GetText(h, 1006) == Slot(21), "the status line does not say slot 21");
+        Page(h, "failed", true);
+        Press(h, 13);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(Exists(root + L"\\Games"));
+}
+
+TEST_F(InstallerWindow, SecondDiskDialogTakesTheTypedFolder)
+{
+    CopyFileW((Widen(FIXTURE_DIR) + L"\\good.vrz").c_str(), archive.c_str(), FALSE);
+    FILE* marker = _wfopen((start + L"\\2CDInfo.ini").c_str(), L"wb");
+    fclose(marker);
+    std::wstring disk2 = Widen(FIXTURE_DIR) + L"\\disk2";
+    INT_PTR result = Run([&](HWND h) {
+        Press(h, 11);
+        WaitFor([&] { return Visible(h, 1010); });
+        Press(h, 1010);
+        Press(h, 4);
+        WaitFor([&] { return Visible(h, 1002); });
+        windriver::SetText(h, 1002, folder.c_str());
+        Press(h, 1001);
+        HWND disk = WaitForDialogWith(1030);
+        run.Check(disk != nullptr, "no second-disk dialog");
+        if (!disk)
+            return;
+        Sleep(300);
+        run.Check(windriver::GetText(disk, 1030) == start, "the dialog does not start at the installer's folder");
+        Page(disk, "disk", false);
+        windriver::SetText(disk, 1030, disk2.c_str());
+        Press(disk, IDOK);
+        run.Check(windriver::WaitGone(disk), "the second-disk dialog stayed");
+        HWND done = WaitForDialogWith(1018);
+        run.Check(done != nullptr, "no completion dialog after the second disk");
+        if (done)
+            Press(done, IDOK);
+        run.Check(WaitFor([&] { return Visible(h, 13); }), "no final page");
+        Press(h, 8);  // Run Game opens the home page and ends the installer
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Exists(In(L"movies\\intro.dat")));
+    EXPECT_EQ(opened, std::vector<std::wstring>({Slot(58)}));
+}
+
+}  // namespace
