@@ -6,7 +6,8 @@ what the movie engine plays: the file header, RECT, MATRIX, CXFORM, DefineShape 
 and line style, DefineMorphShape, DefineSprite, PlaceObject, PlaceObject2 (clip depth, ratio,
 name), RemoveObject, RemoveObject2, DefineButton, DefineButton2, DefineButtonCxform, DefineFont,
 DefineFontInfo, DefineText, DefineText2, DefineBitsLossless, DefineBitsLossless2, DefineBitsJPEG2,
-JPEGTables, DefineBits, SetBackgroundColor, FrameLabel, DoAction, ShowFrame and End.
+JPEGTables, DefineBits, DefineEditText, DefineFont2, SetBackgroundColor, FrameLabel, DoAction,
+ShowFrame and End, and action lists (class Actions) for DoAction tags and button conditions.
 """
 
 import struct
@@ -39,6 +40,8 @@ DEFINE_BITS_LOSSLESS2 = 36
 DEFINE_SPRITE = 39
 FRAME_LABEL = 43
 DEFINE_MORPH_SHAPE = 46
+DEFINE_EDIT_TEXT = 37
+DEFINE_FONT2 = 48
 
 # Fill style types.
 FILL_SOLID = 0x00
@@ -585,7 +588,112 @@ def frame_label(name):
 
 
 def do_action(actions=b""):
+    """actions: bytes or an Actions list (the end code is added)."""
+    if isinstance(actions, Actions):
+        actions = actions.bytes()
     return tag(DO_ACTION, actions + b"\0")
+
+
+# ---- Actions ------------------------------------------------------------------------------------
+
+class Actions:
+    """An action list.  Simple actions by name (a.add(), a.get_variable(), ...); push() takes
+    strings and floats (one value per Push); jumps and ifs go to labels set with label().  bytes()
+    gives the records without the end code."""
+
+    SIMPLE = {
+        "next_frame": 0x04, "prev_frame": 0x05, "play": 0x06, "stop": 0x07, "toggle_quality": 0x08,
+        "stop_sounds": 0x09, "add": 0x0A, "subtract": 0x0B, "multiply": 0x0C, "divide": 0x0D,
+        "equals": 0x0E, "less": 0x0F, "and_": 0x10, "or_": 0x11, "not_": 0x12, "string_equals": 0x13,
+        "string_length": 0x14, "string_extract": 0x15, "pop": 0x17, "to_integer": 0x18,
+        "get_variable": 0x1C, "set_variable": 0x1D, "set_target2": 0x20, "string_add": 0x21,
+        "get_property": 0x22, "set_property": 0x23, "clone_sprite": 0x24, "remove_sprite": 0x25,
+        "trace": 0x26, "start_drag": 0x27, "end_drag": 0x28, "string_less": 0x29, "random": 0x30,
+        "mb_string_length": 0x31, "char_to_ascii": 0x32, "ascii_to_char": 0x33, "get_time": 0x34,
+        "mb_string_extract": 0x35, "mb_char_to_ascii": 0x36, "mb_ascii_to_char": 0x37, "call": 0x9E,
+    }
+
+    def __init__(self):
+        self.items = []  # bytes, or (code, label) for branches
+        self.labels = {}
+
+    def __getattr__(self, name):
+        code = Actions.SIMPLE.get(name)
+        if code is None:
+            raise AttributeError(name)
+        if code >= 0x80:
+            return lambda: self.record(code, b"")
+        return lambda: self.raw(bytes((code,)))
+
+    def raw(self, data):
+        self.items.append(bytes(data))
+        return self
+
+    def record(self, code, operands):
+        return self.raw(u8(code) + u16(len(operands)) + operands)
+
+    def push(self, *values):
+        for v in values:
+            if isinstance(v, str):
+                self.record(0x96, u8(0) + v.encode("latin-1") + b"\0")
+            else:
+                self.record(0x96, u8(1) + struct.pack("<f", float(v)))
+        return self
+
+    def set_var(self, name, value):
+        """Pushes name and value and sets the variable."""
+        return self.push(name, value).set_variable()
+
+    def goto_frame(self, frame):
+        return self.record(0x81, u16(frame))
+
+    def get_url(self, url, window=""):
+        return self.record(0x83, url.encode("latin-1") + b"\0" + window.encode("latin-1") + b"\0")
+
+    def wait_for_frame(self, frame, skip):
+        return self.record(0x8A, u16(frame) + u8(skip))
+
+    def set_target(self, name):
+        return self.record(0x8B, name.encode("latin-1") + b"\0")
+
+    def goto_label(self, name):
+        return self.record(0x8C, name.encode("latin-1") + b"\0")
+
+    def wait_for_frame2(self, skip):
+        return self.record(0x8D, u8(skip))
+
+    def get_url2(self, flags):
+        return self.record(0x9A, u8(flags))
+
+    def goto_frame2(self, play=False):
+        return self.record(0x9F, u8(1 if play else 0))
+
+    def label(self, name):
+        self.labels[name] = len(self.items)
+        return self
+
+    def jump(self, label):
+        self.items.append((0x99, label))
+        return self
+
+    def if_(self, label):
+        self.items.append((0x9D, label))
+        return self
+
+    def bytes(self):
+        sizes = [5 if isinstance(i, tuple) else len(i) for i in self.items]
+        starts = [0]
+        for n in sizes:
+            starts.append(starts[-1] + n)
+        out = bytearray()
+        for k, item in enumerate(self.items):
+            if isinstance(item, tuple):
+                code, name = item
+                target = starts[self.labels[name]] if isinstance(name, str) else name
+                out += u8(code) + u16(2) + s16(target - starts[k + 1])
+            else:
+                out += item
+        return bytes(out)
 
 
 def define_sprite(char_id, frame_count, tags):
@@ -611,12 +719,15 @@ class ButtonRecord:
 
 
 def define_button(char_id, records, actions=b""):
+    if isinstance(actions, Actions):
+        actions = actions.bytes()
     body = u16(char_id) + b"".join(r.encode(False) for r in records) + u8(0) + actions + u8(0)
     return tag(DEFINE_BUTTON, body)
 
 
 def define_button2(char_id, records, conditions=(), track_as_menu=False):
-    """conditions: [(condition flags, action bytes)]."""
+    """conditions: [(condition flags, action bytes or Actions)]."""
+    conditions = [(c, a.bytes() if isinstance(a, Actions) else a) for c, a in conditions]
     recs = b"".join(r.encode(True) for r in records) + u8(0)
     acts = b""
     for i, (cond, action) in enumerate(conditions):
@@ -650,6 +761,63 @@ def define_font_info(font_id, name, codes, bold=False, italic=False):
     flags = (0x02 if bold else 0) | (0x04 if italic else 0)
     nb = name.encode("latin-1")
     return tag(DEFINE_FONT_INFO, u16(font_id) + u8(len(nb)) + nb + u8(flags) + bytes(codes))
+
+
+def define_font2(font_id, name, glyphs, codes, bold=False, italic=False, layout=None):
+    """glyphs: Shapes in the 1024-unit em square; codes: one character code per glyph (ascending);
+    layout: (ascent, descent, leading, advances, bounds) with bounds (xmin, xmax, ymin, ymax) per
+    glyph, or None.  Offsets widen to 32 bits when the glyphs need it."""
+    shapes = [g.encode_glyph() for g in glyphs]
+    n = len(shapes)
+    wide_codes = any(c > 255 for c in codes)
+    for wide in (False, True):
+        entry = 4 if wide else 2
+        table = bytearray()
+        offset = entry * (n + 1)
+        for sh in shapes:
+            table += u32(offset) if wide else u16(offset)
+            offset += len(sh)
+        table += u32(offset) if wide else u16(offset)  # the code table's offset
+        if wide or offset <= 0xFFFF:
+            break
+    flags = (0x80 if layout else 0) | 0x10 | (0x08 if wide else 0) | (0x04 if wide_codes else 0) | \
+        (0x02 if italic else 0) | (0x01 if bold else 0)
+    nb = name.encode("latin-1")
+    out = bytearray(u16(font_id) + u8(flags) + u8(0) + u8(len(nb)) + nb + u16(n))
+    out += table + b"".join(shapes)
+    out += b"".join(u16(c) if wide_codes else u8(c) for c in codes)
+    if layout:
+        ascent, descent, leading, advances, bounds = layout
+        out += u16(ascent) + u16(descent) + s16(leading)
+        out += b"".join(s16(a) for a in advances)
+        out += b"".join(rect(*b) for b in bounds)
+        out += u16(0)  # no kerning pairs
+    return tag(DEFINE_FONT2, bytes(out), long_header=True)
+
+
+def define_edit_text(char_id, bounds, variable, text=None, font_id=None, height=240, c=None,
+                     max_length=None, read_only=False, password=False, multiline=False, word_wrap=False,
+                     use_outlines=False, border=False, no_select=False, layout=None):
+    """layout: (align 0 left / 1 right / 2 centre, left margin, right margin, indent, leading)."""
+    flags = ((0x01 if font_id is not None else 0) | (0x02 if max_length is not None else 0) |
+             (0x04 if c is not None else 0) | (0x08 if read_only else 0) | (0x10 if password else 0) |
+             (0x20 if multiline else 0) | (0x40 if word_wrap else 0) | (0x80 if text is not None else 0) |
+             (0x100 if use_outlines else 0) | (0x800 if border else 0) | (0x1000 if no_select else 0) |
+             (0x2000 if layout else 0))
+    out = bytearray(u16(char_id) + rect(*bounds) + u16(flags))
+    if font_id is not None:
+        out += u16(font_id) + u16(height)
+    if c is not None:
+        out += rgba(c if len(c) == 4 else tuple(c) + (255,))
+    if max_length is not None:
+        out += u16(max_length)
+    if layout:
+        align, left, right, indent, leading = layout
+        out += u8(align) + u16(left) + u16(right) + u16(indent) + s16(leading)
+    out += variable.encode("latin-1") + b"\0"
+    if text is not None:
+        out += text.encode("latin-1") + b"\0"
+    return tag(DEFINE_EDIT_TEXT, bytes(out))
 
 
 class TextRun:

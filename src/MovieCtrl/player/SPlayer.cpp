@@ -73,9 +73,7 @@ void SPlayer::LinkTimeline(STimeline* timeline) {
 void SPlayer::SetVersionVariable(STimeline* timeline) {
   char text[32];
   std::snprintf(text, sizeof text, "%s %s", kPlayerPlatform, kPlayerVersion);
-  // Variables are kept by the action code; until it exists the text is only counted as set.
-  (void)timeline;
-  (void)text;
+  SetTimelineVariable(this, timeline, "$version", text, 0);
   versionSets++;
 }
 

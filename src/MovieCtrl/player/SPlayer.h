@@ -10,6 +10,7 @@
 #include "MovieCtrl/player/SPlayerHost.h"
 #include "MovieCtrl/geom/SRect.h"
 #include "MovieCtrl/swf/STimeline.h"
+#include "MovieCtrl/actions/Actions.h"
 
 namespace movie {
 
@@ -35,7 +36,7 @@ struct SLevel {
   SLevel* next;
 };
 
-class SPlayer {
+class SPlayer : public SActionHost {
  public:
   SPlayer();
   virtual ~SPlayer();
@@ -96,7 +97,7 @@ class SPlayer {
   void AdvanceFrames(bool fromTimer);
   void StartPlayerTimers();
   void StopPlayerTimers();
-  // Actions are run by the action code; until then queued lists are dropped here.
+  // Runs the queued action lists (frame actions, button actions) and then their URL requests.
   void RunActionLists();
   // Milliseconds of the player's clock, masked to 31 bits.
   uint32_t Now() { return MaskTimeNow(); }
@@ -153,7 +154,7 @@ class SPlayer {
 
   // ---- State --------------------------------------------------------------------------------
   STimeline level0;
-  SStage* stage = nullptr;  // owned
+  // stage (owned), movieStarted, actionAbort and lock are kept in SActionHost.
   CBitBuffer bits;
   bool bitsCreated = false;
   bool highQuality = true;
@@ -170,11 +171,8 @@ class SPlayer {
   SPoint panStart = {0, 0};
   bool panning = false;
   bool destroying = false;
-  bool actionAbort = false;
   bool textActive = false;  // set by the input code while a text field is under the mouse
-  int32_t lock = 0;         // non-zero while actions run
   uint32_t nextFrameTime = 0;
-  bool movieStarted = false;
   bool timersOn = false;
   int32_t lastMouseState = -1;
   SPoint lastMousePoint = {0, 0};
@@ -191,6 +189,36 @@ class SPlayer {
   // Counters a host or test may read.
   uint32_t versionSets = 0;
   uint32_t skippedFrameTraces = 0;
+
+ protected:
+  // ---- What the action machine asks of the player (SPlayerActions.cpp) ----------------------
+  STimeline* ActionLevelTimeline(int32_t level) override;
+  SPlacedObject* ActionLevelObject(int32_t level) override;
+  bool ActionIsLevel(const STimeline* timeline) override;
+  STimeline* ActionCreateLevel(int32_t level, bool keepContents) override;
+  void ActionRemoveLevel(int32_t level) override;
+  STimeline* ActionLoadIntoSprite(STimeline* sprite) override;
+  const char* ActionLevelUrl(const STimeline* level) override;
+  void ActionGotoFrame(STimeline* timeline, int32_t frame) override;
+  void ActionSetPlaying(STimeline* timeline) override;
+  void ActionStopPlaying(STimeline* timeline) override;
+  void ActionToggleQuality() override;
+  int ActionQuality() override;
+  void ActionSetQuality(bool high, bool best) override;
+  int32_t ActionSoundBufferTime() override { return soundBufferTime; }
+  void ActionSetSoundBufferTime(int32_t seconds) override { soundBufferTime = seconds; }
+  void ActionStopSounds() override;
+  uint32_t ActionTime() override;
+  uint32_t ActionClock() override { return HostTime(); }
+  SPoint ActionMousePoint() override { return lastMousePoint; }
+  void ActionHostCommand(const char* command, const char* args) override { HostCommand(command, args); }
+  void ActionGetURL(const char* url, const char* window, SLoadRequest* request) override {
+    HostGetURL(url, window, request);
+  }
+  void ActionGetURLPost(const char* url, const char* window, uint32_t length, const uint8_t* data,
+                        SLoadRequest* request) override {
+    HostGetURLPost(url, window, length, data, request);
+  }
 
  private:
   uint32_t MaskTimeNow();

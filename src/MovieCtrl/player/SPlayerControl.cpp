@@ -8,15 +8,6 @@
 namespace movie {
 
 namespace {
-const char kCommandPrefix[] = "FSCommand:";
-
-bool StartsWithNoCase(const char* s, const char* prefix) {
-  for (; *prefix; s++, prefix++)
-    if (std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix)))
-      return false;
-  return true;
-}
-
 bool Loaded(const STimeline& tl) { return !tl.error && tl.headerParsed; }
 }  // namespace
 
@@ -39,16 +30,10 @@ void SPlayer::ControlOpenURL(const char* url) {
 
 void SPlayer::DispatchGetURL(const char* url, const char* window, const uint8_t* postData, uint32_t postLength,
                              int flags) {
-  (void)flags;
-  if (!url) return;
-  if (StartsWithNoCase(url, kCommandPrefix)) {
-    HostCommand(url + sizeof kCommandPrefix - 1, window ? window : "");
-    return;
-  }
-  if (postData)
-    HostGetURLPost(url, window, postLength, postData, nullptr);
-  else
-    HostGetURL(url, window, nullptr);
+  // Post data travels as text (url-encoded variables).
+  char* post = postData ? CreateStrN(reinterpret_cast<const char*>(postData), static_cast<int32_t>(postLength)) : nullptr;
+  DispatchRequest(this, url, window, post, flags);
+  FreeStr(post);
 }
 
 void SPlayer::ControlPlay() {

@@ -22,18 +22,24 @@ int32_t SPlayer::FrameInterval(const STimeline* timeline) const {
 
 bool SPlayer::IsPlaying(const STimeline* timeline) {
   SLevel* level = LevelOf(timeline);
-  // Sprites play and loop on their own.
-  return level ? level->playing : true;
+  // Sprites play and loop on their own until a script stops them.
+  return level ? level->playing : !timeline->stopped;
 }
 
 void SPlayer::StopPlaying(STimeline* timeline) {
-  if (SLevel* level = LevelOf(timeline)) level->playing = false;
+  if (SLevel* level = LevelOf(timeline))
+    level->playing = false;
+  else
+    timeline->stopped = true;
   MovieSound().StopTimeline(timeline);
 }
 
 void SPlayer::SetPlaying(STimeline* timeline, bool rewindAtEnd) {
   SLevel* level = LevelOf(timeline);
-  if (!level) return;
+  if (!level) {
+    timeline->stopped = false;
+    return;
+  }
   if (rewindAtEnd && !level->loop && timeline->currentFrame >= timeline->frameCount - 1) GotoFrame(timeline, 0);
   level->playing = true;
 }
@@ -80,7 +86,7 @@ int SPlayer::DrawFrame(STimeline* timeline, int frame, bool rebuild) {
 
 void SPlayer::AdvanceFrame(STimeline* timeline) {
   SLevel* level = LevelOf(timeline);
-  if (level && !level->playing) return;
+  if (!IsPlaying(timeline)) return;
   int target = timeline->currentFrame + 1;
   if (level) target = std::min(target, timeline->framesLoaded);
   int r = DrawFrame(timeline, target, false);
@@ -114,7 +120,7 @@ void SPlayer::GotoFrameAndDraw(int frame) {
   }
 }
 
-void SPlayer::RunActionLists() { StageDropActions(stage); }
+
 
 void SPlayer::AdvanceFrames(bool fromTimer) {
   if (!movieStarted || lock) return;

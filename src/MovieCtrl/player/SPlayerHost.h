@@ -6,6 +6,11 @@
 class STimeline;
 
 namespace movie {
+// A movie's request to load into a level or a sprite (made by the action code; none for a plain open).
+struct SLoadRequest;
+}  // namespace movie
+
+namespace movie {
 
 // Menu and command states the host may show (all flags).
 struct SHostState {
@@ -26,9 +31,7 @@ struct SStreamRecord {
   char* url;           // owned copy
   STimeline* timeline;  // null once aborted or when the stream has no receiver
   bool resizePending;
+  SLoadRequest* request;  // the load this stream answers, or null
 };
-
-// A movie's request to load into a level or a sprite (made by the action code; none for a plain open).
-struct SLoadRequest;
 
 }  // namespace movie

@@ -8,9 +8,21 @@
 
 namespace movie {
 
-SStage* StageCreate(SPlayer*, CBitBuffer*) {
+namespace {
+// An object is about to be freed: the action machine forgets it as its dragged object.
+void ObjectRemoved(SStage*, SPlacedObject* object, void* context) {
+  ActionsForgetObject(static_cast<SPlayer*>(context), object);
+}
+}  // namespace
+
+SStage* StageCreate(SPlayer* player, CBitBuffer*) {
   // The bits are attached once they have pixels (the first paint makes them).
-  return new (std::nothrow) SStage;
+  SStage* stage = new (std::nothrow) SStage;
+  if (stage) {
+    stage->objectRemoved = ObjectRemoved;
+    stage->objectRemovedContext = player;
+  }
+  return stage;
 }
 
 void StageDestroy(SStage* stage) { delete stage; }

@@ -28,15 +28,17 @@ void SPlayer::StreamInNew(SStreamRecord* stream, const char* url, SLoadRequest* 
   stream->url = CopyText(url);
   stream->timeline = nullptr;
   stream->resizePending = false;
+  stream->request = nullptr;
   bool wasFirst = firstOpen;
   STimeline* timeline;
   if (firstOpen) {
     stream->resizePending = true;
     timeline = CreateLevel(0, false);
+  } else if (request) {
+    // A load made by a movie: into a level, a sprite, or the variables of either.
+    if (LoadRequestOutstanding(this, request)) stream->request = request;
+    timeline = StartLoadRequest(this, request);
   } else {
-    // Load requests into other levels, sprites or variables come with the action code; a
-    // stream without one goes to level 0.
-    (void)request;
     timeline = CreateLevel(0, false);
   }
   if (!timeline) return;
@@ -51,6 +53,10 @@ void SPlayer::StreamInNew(SStreamRecord* stream, const char* url, SLoadRequest* 
 
 int SPlayer::StreamInWrite(SStreamRecord* stream, const uint8_t* data, uint32_t length) {
   STimeline* timeline = stream->timeline;
+  if (stream->request && stream->request->loadVariables) {
+    for (uint32_t i = 0; i < length && data[i]; i++) stream->request->variables.AppendChar(static_cast<char>(data[i]));
+    return static_cast<int>(length);
+  }
   if (!timeline) return -1;
   timeline->AppendMovieData(data, length);
   FinishMovieData(timeline);
@@ -68,12 +74,24 @@ void SPlayer::StreamInDestroy(SStreamRecord* stream) {
     if (stream->resizePending && timeline->headerParsed && !timeline->error) ResizeFromHeader(this, timeline);
   }
   stream->resizePending = false;
+  if (stream->request) {
+    FinishLoadRequest(this, stream->request);
+    stream->request = nullptr;
+  }
   std::free(stream->url);
   stream->url = nullptr;
 }
 
 void SPlayer::FinishMovieData(STimeline* timeline) {
-  if (timeline != &level0 || movieStarted) return;
+  if (timeline != &level0) {
+    // A level loaded by a movie joins the frame loop once its first frame is drawn (which puts
+    // its root object on the stage).
+    SLevel* level = LevelOf(timeline);
+    if (level && !level->object && movieStarted && timeline->headerParsed && !timeline->error)
+      DrawFrame(timeline, 0, true);
+    return;
+  }
+  if (movieStarted) return;
   int r = DrawFrame(&level0, 0, true);
   if (r == kTagDone || level0.framesLoaded == kFramesAllLoaded) {
     // A broken header never starts the movie, complete file or not.

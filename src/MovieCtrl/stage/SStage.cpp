@@ -230,6 +230,7 @@ void SStage::RemoveTimeline(STimeline* timeline) {
   std::free(l);
   if (timeline->listener == this) timeline->listener = nullptr;
   PurgeActions(timeline);
+  timelineRemovals++;
 }
 
 SPlacedObject* SStage::PlaceLevelRoot(STimeline* timeline, int level) {

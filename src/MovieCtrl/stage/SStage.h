@@ -221,6 +221,9 @@ class SStage final : public STagListener {
   uint32_t colorBudget = kColorBudget;
   // The last drawing pass could not draw everything it was asked to: a pool or a budget ran out.
   bool frameIncomplete = false;
+  // Counts timelines taken off the stage, so that a running action list can tell when its own
+  // timeline may have gone.
+  uint32_t timelineRemovals = 0;
   // Told before an object is freed, so that its owner (the player) can forget its focus, drag
   // target, pressed or over button.
   void (*objectRemoved)(SStage* stage, SPlacedObject* object, void* context) = nullptr;

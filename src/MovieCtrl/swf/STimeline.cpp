@@ -166,6 +166,17 @@ STimelineSound* TimelineSound() { return g_timelineSound; }
 void SetTimelineSound(STimelineSound* hook) { g_timelineSound = hook; }
 }  // namespace movie
 
+void STimeline::FreeVariables()
+{
+    while (movie::SVariable* v = variables) {
+        variables = v->next;
+        std::free(v->name);
+        std::free(v->value);
+        std::free(v);
+    }
+    variablesTail = nullptr;
+}
+
 void STimeline::ClearScript()
 {
     if (movie::STimelineSound* sound = movie::TimelineSound())
@@ -174,6 +185,8 @@ void STimeline::ClearScript()
     if (pendingStream && !m_destroying && abortStream)
         abortStream(pendingStream, abortContext);
     FreeScriptData();
+    FreeVariables();
+    stopped = false;
     std::free(script);
     script = nullptr;
     scriptLength = capacity = 0;

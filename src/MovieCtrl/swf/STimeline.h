@@ -11,7 +11,14 @@
 class CJpegDecoder;
 namespace movie {
 class STagListener;
-}
+// One variable of a timeline: made, read and written by the action code (malloc'ed name and
+// value); freed with the timeline's script.
+struct SVariable {
+    SVariable* next;
+    char* name;
+    char* value;  // null: no value
+};
+}  // namespace movie
 
 enum {
     kTimelineOk = 0,
@@ -66,6 +73,7 @@ public:
     // the dictionary and the script and resets the intake state.
     void ClearScript();
     void FreeScriptData();
+    void FreeVariables();
 
     SCharDef* CreateCharacter(uint16_t id);
     SCharDef* FindCharacter(uint16_t id) const;
@@ -113,6 +121,12 @@ public:
 
     static constexpr int kBuckets = 128;
     SCharDef* dictionary[kBuckets] = {};
+
+    // The timeline's variables (kept by the action code), in the order they were made.
+    movie::SVariable* variables = nullptr;
+    movie::SVariable* variablesTail = nullptr;
+    // Sprites: stopped by a script (levels keep their playing state in the player).
+    bool stopped = false;
 
 private:
     SBitReader reader;  // the tag being run; definitions keep their own offsets
