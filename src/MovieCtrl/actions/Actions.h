@@ -25,9 +25,6 @@ const int kMaxRequestsPerRun = 32;
 void RunActions(SActionHost* player);
 // Issues one request: host commands, windows, loads into levels and sprites.
 void DispatchRequest(SActionHost* player, const char* url, const char* window, const char* postData, int flags);
-// An object is about to be freed: forget it as the dragged object.
-void ActionsForgetObject(SActionHost* player, SPlacedObject* object);
-void UpdateDropTarget(SActionHost* player);
 
 // Streams of load requests.
 SLoadRequest* NewLoadRequest(SActionHost* player, int32_t level, const char* spritePath, bool variables);

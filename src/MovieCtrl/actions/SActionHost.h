@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "MovieCtrl/actions/SActionState.h"
-#include "MovieCtrl/geom/SPoint.h"
+#include "MovieCtrl/geom/SRect.h"
 
 class STimeline;
 
@@ -46,8 +46,13 @@ class SActionHost {
   // Milliseconds since the player was made; the raw clock (a seed).
   virtual uint32_t ActionTime() = 0;
   virtual uint32_t ActionClock() = 0;
-  // The last mouse point (pixels).
-  virtual SPoint ActionMousePoint() = 0;
+  // Dragging a sprite with the mouse (constraint in the parent's twips, or null); the object
+  // under the dragged one when the drag ended (null for none).
+  virtual void ActionStartDrag(SPlacedObject* object, bool lockCenter, const SRect* constraint) = 0;
+  virtual bool ActionDragging() = 0;
+  virtual SPlacedObject* ActionDraggedObject() = 0;
+  virtual void ActionStopDrag() = 0;
+  virtual SPlacedObject* ActionDropTarget() = 0;
 
   // ---- Host ----------------------------------------------------------------------------------
   virtual void ActionHostCommand(const char* command, const char* args) = 0;

@@ -99,9 +99,12 @@ char* GetPropertyString(SActionHost* player, STimeline* target, int32_t index) {
     case kPropName:
       return CreateStr(o && o->name && !IsLevelRoot(player, o) ? o->name : "");
     case kPropDropTarget:
-      return CreateStr(o && player->actionState.drag.object == o && player->actionState.drag.dropTarget
-                           ? player->actionState.drag.dropTarget
-                           : "");
+    {
+      // The drop target of the dragged object, kept after the drag ended.
+      SPlacedObject* dragged = player->ActionDraggedObject();
+      SPlacedObject* drop = o && (!dragged || dragged == o) ? player->ActionDropTarget() : nullptr;
+      return drop ? ComputeTargetPath(player, drop) : CreateStr("");
+    }
     case kPropUrl: {
       // The URL of the level whose dictionary defines the object's character.
       const STimeline* definer = o && o->character ? o->character->timeline : target;

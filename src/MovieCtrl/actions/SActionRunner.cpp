@@ -390,30 +390,18 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
       }
       SPlacedObject* o = PathObject(target, path);
       if (o) {
-        SDragState& d = p->actionState.drag;
-        d.object = o;
-        d.dragging = true;
-        d.point = p->ActionMousePoint();
-        d.lockCenter = lockCenter == 1;
-        if (constrain == 1) {
-          auto tw = [](int32_t v) { return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, int64_t{v} * 20))); };
-          d.constraint.xmin = std::min(tw(x1), tw(x2));
-          d.constraint.xmax = std::max(tw(x1), tw(x2));
-          d.constraint.ymin = std::min(tw(y1), tw(y2));
-          d.constraint.ymax = std::max(tw(y1), tw(y2));
-        } else {
-          RectSetEmpty(&d.constraint);
-        }
+        auto tw = [](int32_t v) {
+          return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, int64_t{v} * 20)));
+        };
+        SRect box = {std::min(tw(x1), tw(x2)), std::max(tw(x1), tw(x2)), std::min(tw(y1), tw(y2)),
+                     std::max(tw(y1), tw(y2))};
+        p->ActionStartDrag(o, lockCenter == 1, constrain == 1 ? &box : nullptr);
       }
       FreeStr(path);
       break;
     }
     case 0x28:  // EndDrag
-      if (p->actionState.drag.dragging) {
-        UpdateDropTarget(p);
-        p->actionState.drag.object = nullptr;
-        p->actionState.drag.dragging = false;
-      }
+      if (p->ActionDragging()) p->ActionStopDrag();
       break;
     case 0x30:  // RandomNumber
       stack_.PushNumber(RandomNumber(PopInt(), p->ActionClock()));

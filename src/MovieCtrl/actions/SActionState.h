@@ -31,15 +31,6 @@ struct SLoadRequest {
   SLoadRequest* next;     // the player's list of outstanding requests
 };
 
-struct SDragState {
-  SPlacedObject* object = nullptr;
-  bool dragging = false;
-  bool lockCenter = false;
-  SPoint point = {0, 0};  // the mouse point when the drag started
-  SRect constraint;       // twips; empty: none
-  char* dropTarget = nullptr;
-};
-
 struct SActionState {
   SActionState();
   ~SActionState();
@@ -47,7 +38,6 @@ struct SActionState {
   SActionState& operator=(const SActionState&) = delete;
 
   SActionStack stack;
-  SDragState drag;
   SLoadRequest* requests = nullptr;
   uint32_t runs = 0;           // completed runs (for tests and traces)
   uint32_t lastRunActions = 0;

@@ -147,7 +147,7 @@ void FinishLoadRequest(SActionHost* player, SLoadRequest* request) {
   FreeLoadRequest(player, request);
 }
 
-SActionState::SActionState() { RectSetEmpty(&drag.constraint); }
+SActionState::SActionState() {}
 
 SActionState::~SActionState() {
   while (SLoadRequest* r = requests) {
@@ -155,7 +155,6 @@ SActionState::~SActionState() {
     FreeStr(r->spritePath);
     delete r;
   }
-  FreeStr(drag.dropTarget);
 }
 
 }  // namespace movie

@@ -210,7 +210,13 @@ class SPlayer : public SActionHost {
   void ActionStopSounds() override;
   uint32_t ActionTime() override;
   uint32_t ActionClock() override { return HostTime(); }
-  SPoint ActionMousePoint() override { return lastMousePoint; }
+  void ActionStartDrag(SPlacedObject* object, bool lockCenter, const SRect* constraint) override {
+    StartDrag(object, lockCenter, constraint);
+  }
+  bool ActionDragging() override { return draggedObject != nullptr; }
+  SPlacedObject* ActionDraggedObject() override { return draggedObject; }
+  void ActionStopDrag() override { StopDrag(); }
+  SPlacedObject* ActionDropTarget() override { return dropTarget; }
   void ActionHostCommand(const char* command, const char* args) override { HostCommand(command, args); }
   void ActionGetURL(const char* url, const char* window, SLoadRequest* request) override {
     HostGetURL(url, window, request);

@@ -3,6 +3,7 @@
 
 #include "MovieCtrl/player/SPlayer.h"
 #include "MovieCtrl/player/SPlayerStage.h"
+#include "MovieCtrl/sound/SMovieSound.h"
 
 namespace movie {
 
@@ -52,7 +53,7 @@ void SPlayer::ActionSetQuality(bool high, bool best) {
 }
 
 void SPlayer::ActionStopSounds() {
-  // The mixer's sounds stop here once the player has sound.
+  MovieSound().StopAll();
 }
 
 uint32_t SPlayer::ActionTime() { return (Now() - startTime) & 0x7FFFFFFFu; }

@@ -8,21 +8,9 @@
 
 namespace movie {
 
-namespace {
-// An object is about to be freed: the action machine forgets it as its dragged object.
-void ObjectRemoved(SStage*, SPlacedObject* object, void* context) {
-  ActionsForgetObject(static_cast<SPlayer*>(context), object);
-}
-}  // namespace
-
-SStage* StageCreate(SPlayer* player, CBitBuffer*) {
+SStage* StageCreate(SPlayer*, CBitBuffer*) {
   // The bits are attached once they have pixels (the first paint makes them).
-  SStage* stage = new (std::nothrow) SStage;
-  if (stage) {
-    stage->objectRemoved = ObjectRemoved;
-    stage->objectRemovedContext = player;
-  }
-  return stage;
+  return new (std::nothrow) SStage;
 }
 
 void StageDestroy(SStage* stage) { delete stage; }
