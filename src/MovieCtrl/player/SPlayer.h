@@ -11,6 +11,7 @@
 #include "MovieCtrl/geom/SRect.h"
 #include "MovieCtrl/swf/STimeline.h"
 #include "MovieCtrl/actions/Actions.h"
+#include "MovieCtrl/text/Text.h"
 
 namespace movie {
 
@@ -155,6 +156,8 @@ class SPlayer : public SActionHost {
   // ---- State --------------------------------------------------------------------------------
   STimeline level0;
   // stage (owned), movieStarted, actionAbort and lock are kept in SActionHost.
+  // The device fonts, inflated when a text field first needs them.
+  SFontMovie fontMovie;
   CBitBuffer bits;
   bool bitsCreated = false;
   bool highQuality = true;
