@@ -146,12 +146,12 @@ TEST_F(MovieWindow, ButtonReactsToHoverAndPress)
     windriver::Image down = Shot(&button);
     EXPECT_NE(over.pixels, down.pixels) << "press changes nothing";
     viewer.Send(WM_LBUTTONUP, 0, MAKELPARAM(344, 262));
+    // Released over the button: its action replays the movie from its first frame, where the
+    // button is not shown yet.
+    EXPECT_EQ(viewer.Host()->level0.currentFrame, 0) << "the button's replay action did not run";
+    EXPECT_TRUE(viewer.Host()->IsPlaying(&viewer.Host()->level0));
+    EXPECT_NE(Shot(&button).pixels, down.pixels) << "the button stays pressed";
     viewer.Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-    // (On a palette screen the error-diffusion dither of a partial redraw differs from a whole one.)
-    if (GetScreenDepth() > 8)
-        EXPECT_EQ(Shot(&button).pixels, idle.pixels) << "the button does not go back to idle";
-    else
-        EXPECT_NE(Shot(&button).pixels, down.pixels) << "the button stays pressed";
     EXPECT_EQ(viewer.Host()->GetCursorKind(), 0);
 }
 
