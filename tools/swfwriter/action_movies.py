@@ -316,10 +316,16 @@ def window_requests():
     expect("window", 0, "@requests", "window.swf;page?x=1;http://host.invalid/?x=1")
 
 
+def command():
+    m = movie("command")
+    m.add(w.do_action(Actions().get_url("FSCommand:quit", "x").set_var("after", "1")), w.show_frame())
+    expect("command", 0, "@commands", "quit|x")
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for f in (arithmetic, paths, sprite_frames, properties, buttons, hostile, requests, window_requests):
+    for f in (arithmetic, paths, sprite_frames, properties, buttons, hostile, requests, window_requests, command):
         f()
     for name, m in MOVIES.items():
         m.save(os.path.join(out, name + ".swf"))

@@ -68,8 +68,9 @@ class ActionPrograms : public ::testing::Test {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
 
-  static std::unique_ptr<TestHost> Play(const std::string& name) {
-    auto host = std::make_unique<TestHost>(200, 150);
+  template <class Host = TestHost>
+  static std::unique_ptr<Host> Play(const std::string& name) {
+    auto host = std::make_unique<Host>(200, 150);
     for (const char* served : {"vars.txt", "child.swf"}) host->AddMovie(served, ReadFile(dir_ + "/serve-" + served));
     host->AddMovie(name + ".swf", ReadFile(dir_ + "/" + name + ".swf"));
     host->Open(name + ".swf");
@@ -125,6 +126,20 @@ TEST_F(ActionPrograms, ResultsMatchTheirExpectations) {
       EXPECT_EQ(Observe(host.get(), c.key), c.want) << entry.first << " after " << c.ticks << " frames: " << c.key;
     }
   }
+}
+
+// A host command asked for by an action reaches the host only after the whole run.
+TEST_F(ActionPrograms, HostCommandsComeAfterTheRun) {
+  struct CommandHost : TestHost {
+    using TestHost::TestHost;
+    void HostCommand(const char* command, const char* args) override {
+      TestHost::HostCommand(command, args);
+      afterAtCommand = Variable(this, "after");
+    }
+    std::string afterAtCommand = "not called";
+  };
+  auto host = Play<CommandHost>("command");
+  EXPECT_EQ(host->afterAtCommand, "1");
 }
 
 // Button conditions: entering, pressing, releasing and leaving run their own actions only.
