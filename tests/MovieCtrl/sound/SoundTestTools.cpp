@@ -1,5 +1,7 @@
 #include "sound/SoundTestTools.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,7 +10,9 @@
 namespace sound_test {
 
 std::string ScratchDir(const std::string& name) {
-  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/sound-test-" + name;
+  // The process id keeps two test runs (two build trees, two engineers) out of each other's files.
+  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/sound-test-" + name + "-" +
+                    std::to_string(getpid());
   Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
   return dir;
 }
