@@ -179,4 +179,71 @@ bool WritePng(const Image& image, const wchar_t* path)
     return fclose(f) == 0 && ok;
 }
 
+bool ReadPng(const wchar_t* path, Image& out)
+{
+    FILE* f = _wfopen(path, L"rb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> file;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        file.insert(file.end(), buf, buf + n);
+    fclose(f);
+    if (file.size() < 8 || memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) | (uint32_t(file[at + 2]) << 8) | file[at + 3];
+    };
+    std::vector<unsigned char> idat;
+    int w = 0, h = 0;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        uint32_t len = be32(at);
+        if (at + 12 + len > file.size())
+            return false;
+        std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
+        if (type == "IHDR") {
+            w = int(be32(at + 8));
+            h = int(be32(at + 12));
+            if (file[at + 16] != 8 || file[at + 17] != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+                return false;
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), &file[at + 8], &file[at + 8] + len);
+        }
+        at += 12 + len;
+    }
+    std::vector<unsigned char> raw(size_t(h) * (size_t(w) * 3 + 1));
+    uLongf rawLen = uLongf(raw.size());
+    if (w == 0 || uncompress(raw.data(), &rawLen, idat.data(), uLong(idat.size())) != Z_OK || rawLen != raw.size())
+        return false;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(size_t(w) * size_t(h), 0);
+    std::vector<unsigned char> prev(size_t(w) * 3, 0), row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* line = &raw[size_t(y) * (size_t(w) * 3 + 1)];
+        int filter = line[0];
+        for (size_t i = 0; i < row.size(); ++i) {
+            int a = i >= 3 ? row[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            int x = line[1 + i];
+            switch (filter) {
+            case 1: x += a; break;
+            case 2: x += b; break;
+            case 3: x += (a + b) / 2; break;
+            case 4: {
+                int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+                x += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: break;
+            }
+            row[i] = (unsigned char)x;
+        }
+        for (int x = 0; x < w; ++x)
+            out.pixels[size_t(y) * size_t(w) + size_t(x)] = RGB(row[size_t(x) * 3], row[size_t(x) * 3 + 1], row[size_t(x) * 3 + 2]);
+        prev = row;
+    }
+    return true;
+}
+
 } // namespace windriver

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,18 @@ struct Image
     std::vector<COLORREF> pixels;
     COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
+// True when a colour channel of the two pixels differs by more than the tolerance.
+inline bool PixelsDiffer(COLORREF a, COLORREF b, int tolerance)
+{
+    return abs(GetRValue(a) - GetRValue(b)) > tolerance || abs(GetGValue(a) - GetGValue(b)) > tolerance ||
+           abs(GetBValue(a) - GetBValue(b)) > tolerance;
+}
 // Captures a region of the window (window coordinates; the whole window when rect is NULL).
 Image Capture(HWND hWnd, const RECT* rect = nullptr);
 // Writes the image as PNG; false on failure.
 bool WritePng(const Image& image, const wchar_t* path);
+// Reads a PNG as WritePng writes it (8-bit RGB, any row filter) back, for comparing with goldens;
+// false when the file is missing or of another kind.
+bool ReadPng(const wchar_t* path, Image& out);
 
 } // namespace windriver

@@ -8,6 +8,7 @@
 #include "Rollback.h"
 #include "SelfExtractor/InstallState.h"
 #include "SelfExtractor/SelfExtractor.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 #error FIXTURE_DIR names the folder of the generated archives
 #endif
 
+using installer_test::Exists;
+using installer_test::RemoveTree;
+
 namespace {
 
 std::wstring Widen(const std::string& s)
@@ -41,8 +45,6 @@ std::wstring Fixture(const wchar_t* name)
     GetFullPathNameW((Widen(FIXTURE_DIR) + L"\\" + name).c_str(), MAX_PATH, full, nullptr);
     return full;
 }
-
-bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long long SizeOf(const std::wstring& p)
 {
@@ -64,27 +66,6 @@ void WriteBytes(const std::wstring& p, const std::string& bytes)
 {
     std::ofstream f(p.c_str(), std::ios::binary);
     f << bytes;
-}
-
-void RemoveTree(const std::wstring& dir)
-{
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring n = d.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            std::wstring p = dir + L"\\" + n;
-            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(p);
-            else
-                DeleteFileW(p.c_str());
-        } while (FindNextFileW(h, &d));
-        FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
 }
 
 // Files of an archive as the fixture generator listed them: entry -> (relative path, size).

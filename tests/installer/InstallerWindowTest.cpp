@@ -8,9 +8,9 @@
 #include "SelfExtractor/InstallState.h"
 #include "ShellOpen.h"
 #include "WindowDriver.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <direct.h>
 #include <shlobj.h>
@@ -28,6 +28,9 @@
 #error GOLDEN_DIR names the folder of the page goldens
 #endif
 
+using installer_test::Exists;
+using installer_test::RemoveTree;
+
 namespace {
 
 using windriver::Image;
@@ -39,97 +42,6 @@ std::wstring Widen(const char* s)
     for (; *s; ++s)
         w += wchar_t(*s == '/' ? '\\' : *s);
     return w;
-}
-
-bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void RemoveTree(const std::wstring& dir)
-{
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring n = d.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            std::wstring p = dir + L"\\" + n;
-            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(p);
-            else
-                DeleteFileW(p.c_str());
-        } while (FindNextFileW(h, &d));
-        FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
-}
-
-// PNG as the window driver writes it (8-bit RGB, filter 0 rows), read back for the goldens.
-bool ReadPng(const std::wstring& path, Image& out)
-{
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f)
-        return false;
-    std::vector<unsigned char> file;
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        file.insert(file.end(), buf, buf + n);
-    fclose(f);
-    if (file.size() < 8 || memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
-        return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) | (uint32_t(file[at + 2]) << 8) | file[at + 3];
-    };
-    std::vector<unsigned char> idat;
-    int w = 0, h = 0;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        uint32_t len = be32(at);
-        if (at + 12 + len > file.size())
-            return false;
-        std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
-        if (type == "IHDR") {
-            w = int(be32(at + 8));
-            h = int(be32(at + 12));
-            if (file[at + 16] != 8 || file[at + 17] != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
-                return false;
-        } else if (type == "IDAT") {
-            idat.insert(idat.end(), &file[at + 8], &file[at + 8] + len);
-        }
-        at += 12 + len;
-    }
-    std::vector<unsigned char> raw(size_t(h) * (size_t(w) * 3 + 1));
-    uLongf rawLen = uLongf(raw.size());
-    if (w == 0 || uncompress(raw.data(), &rawLen, idat.data(), uLong(idat.size())) != Z_OK || rawLen != raw.size())
-        return false;
-    out.width = w;
-    out.height = h;
-    out.pixels.assign(size_t(w) * size_t(h), 0);
-    std::vector<unsigned char> prev(size_t(w) * 3, 0), row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* line = &raw[size_t(y) * (size_t(w) * 3 + 1)];
-        int filter = line[0];
-        for (size_t i = 0; i < row.size(); ++i) {
-            int a = i >= 3 ? row[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
-            int x = line[1 + i];
-            switch (filter) {
-            case 1: x += a; break;
-            case 2: x += b; break;
-            case 3: x += (a + b) / 2; break;
-            case 4: {
-                int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-                x += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
-            }
-            default: break;
-            }
-            row[i] = (unsigned char)x;
-        }
-        for (int x = 0; x < w; ++x)
-            out.pixels[size_t(y) * size_t(w) + size_t(x)] = RGB(row[size_t(x) * 3], row[size_t(x) * 3 + 1], row[size_t(x) * 3 + 2]);
-        prev = row;
-    }
-    return true;
 }
 
 // The driver thread's own record of what went wrong (checked on the test's thread afterwards).
@@ -276,7 +188,7 @@ protected:
         GetTempPathW(MAX_PATH, tmp);
         windriver::WritePng(img, (std::wstring(tmp) + L"page-" + wname + L".png").c_str());
         Image golden;
-        if (!ReadPng(Widen(GOLDEN_DIR) + L"\\" + wname + L".png", golden)) {
+        if (!windriver::ReadPng((Widen(GOLDEN_DIR) + L"\\" + wname + L".png").c_str(), golden)) {
             run.Check(false, std::string("golden missing for ") + name + "; the capture is in the temp folder");
             return;
         }
@@ -291,9 +203,7 @@ protected:
                     continue;
                 if (y >= ignoreFromY && y < ignoreToY)
                     continue;
-                COLORREF a = img.At(x, y), b = golden.At(x, y);
-                if (abs(GetRValue(a) - GetRValue(b)) > 40 || abs(GetGValue(a) - GetGValue(b)) > 40 ||
-                    abs(GetBValue(a) - GetBValue(b)) > 40)
+                if (windriver::PixelsDiffer(img.At(x, y), golden.At(x, y), 40))
                     ++differ;
             }
         run.Check(differ <= img.width * img.height / 200,
