@@ -214,8 +214,8 @@ void RelinkPrev(SActiveEdge* head) {
 
 }  // namespace
 
-// The row's new edges are sorted among themselves and merged into the (sorted) active list in
-// one pass: O(n + k log k) for n active and k new edges.
+// The row's new edges are sorted among themselves and merged into the active list, which
+// SortActiveEdges has put in order, in one pass: O(n + k log k) for n active and k new edges.
 void SRaster::AddNewEdges(int32_t row) {
   int32_t bucket = row - clip_.ymin;
   if (!yIndex_ || bucket < 0 || bucket >= yCapacity_ || !yIndex_[bucket]) return;
@@ -233,7 +233,6 @@ void SRaster::AddNewEdges(int32_t row) {
     tail = &a->next;
   }
   if (!fresh) return;
-  SortActiveEdges();
   active_ = MergeByX(active_, SortByX(fresh));
   RelinkPrev(active_);
 }
@@ -515,8 +514,8 @@ void SRaster::PaintBits() {
       incomplete = true;
       break;
     }
-    AddNewEdges(y);
     SortActiveEdges();
+    AddNewEdges(y);
     subRow_ = y;
     if (!antialias) {
       PaintRuns(y);
