@@ -85,17 +85,38 @@ function(project_add_gtest name)
     set(label native)
   endif()
   include(GoogleTest)
-  if(T_PROPERTIES)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # Labels and properties go on after discovery: a list passed through the discovery properties
+  # loses its separators and ends up as property names. A value runs from its property name to the
+  # next known name, so RESOURCE_LOCK a b (or "a;b") locks both.
+  set(known_keys COST DEPENDS DISABLED ENVIRONMENT FAIL_REGULAR_EXPRESSION FIXTURES_CLEANUP
+      FIXTURES_REQUIRED FIXTURES_SETUP PASS_REGULAR_EXPRESSION PROCESSORS RESOURCE_LOCK RUN_SERIAL
+      SKIP_REGULAR_EXPRESSION SKIP_RETURN_CODE TIMEOUT WILL_FAIL WORKING_DIRECTORY)
+  set(props "LABELS \"${label};${T_LABELS}\"")
+  set(key "")
+  set(value "")
+  foreach(item IN LISTS T_PROPERTIES)
+    if(item IN_LIST known_keys)
+      if(key)
+        string(APPEND props " ${key} \"${value}\"")
+      endif()
+      set(key ${item})
+      set(value "")
+    elseif(NOT key)
+      message(FATAL_ERROR "project_add_gtest(${name}): '${item}' is not a test property this function knows")
+    elseif(value STREQUAL "")
+      set(value "${item}")
+    else()
+      set(value "${value};${item}")
+    endif()
+  endforeach()
+  if(key)
+    string(APPEND props " ${key} \"${value}\"")
   endif()
-  # Labels go on after discovery: a list passed through the discovery properties loses its
-  # separators and ends up as property names.
-  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${label};${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # project_add_fuzzer(NAME SOURCES src... [LIBS lib...]): a libFuzzer target (fuzz preset only).
