@@ -15,6 +15,11 @@
 
 namespace {
 
+// Labels that sit over the skin's dark movie field (y 50 to 390) are written in its light
+// parchment colour; black there cannot be read. Labels on the parchment frame stay black.
+const COLORREF kOnField = RGB(240, 228, 196);
+const int kFieldBottom = 390;
+
 // The shell library's version record (major, minor, build, platform), as DllGetVersion fills it.
 struct ShellVersionInfo
 {
@@ -250,11 +255,11 @@ BOOL CQuorvalantDlg::OnInitDialog()
 
     m_lblFolderHeading.MoveWindow(110, 205, 455, 24, FALSE);
     m_lblFolderHeading.SetText(Slot(2));
-    m_lblFolderHeading.SetTransparent(TRUE).SetTextColor(0).SetFontSize(12).SetFontBold(TRUE);
+    m_lblFolderHeading.SetTransparent(TRUE).SetTextColor(kOnField).SetFontSize(12).SetFontBold(TRUE);
     Show(m_lblFolderHeading, FALSE);
     m_lblFolderHint.MoveWindow(60, 245, 545, 54, FALSE);
     m_lblFolderHint.SetText(Slot(3));
-    m_lblFolderHint.SetTransparent(TRUE).SetTextColor(0).SetFontSize(11).SetFontBold(FALSE);
+    m_lblFolderHint.SetTransparent(TRUE).SetTextColor(kOnField).SetFontSize(11).SetFontBold(FALSE);
     Show(m_lblFolderHint, FALSE);
     m_lblProcess.MoveWindow(40, 434, 106, 12, FALSE);
     m_lblProcess.SetText(Slot(7));
@@ -279,11 +284,11 @@ BOOL CQuorvalantDlg::OnInitDialog()
     Show(m_lstLicense, FALSE);
     m_lblLicenseTitle.MoveWindow(269, 65, 192, 24, FALSE);
     m_lblLicenseTitle.SetText(Slot(1));
-    m_lblLicenseTitle.SetTransparent(TRUE).SetTextColor(0);
+    m_lblLicenseTitle.SetTransparent(TRUE).SetTextColor(kOnField);
     Show(m_lblLicenseTitle, FALSE);
     m_lblLicenseTitle2.MoveWindow(209, 239, 292, 46, FALSE);
     m_lblLicenseTitle2.SetText(L"");
-    m_lblLicenseTitle2.SetTransparent(TRUE).SetTextColor(0);
+    m_lblLicenseTitle2.SetTransparent(TRUE).SetTextColor(kOnField);
     Show(m_lblLicenseTitle2, FALSE);
     Show(m_lstLicense2, FALSE);
 
@@ -297,7 +302,7 @@ BOOL CQuorvalantDlg::OnInitDialog()
     for (const auto& l : labels) {
         l.label->MoveWindow(l.x, l.y, l.cx, l.cy, FALSE);
         l.label->SetText(Slot(l.slot));
-        l.label->SetTransparent(TRUE).SetTextColor(0);
+        l.label->SetTransparent(TRUE).SetTextColor(l.y < kFieldBottom ? kOnField : 0);
         Show(*l.label, FALSE);
     }
 

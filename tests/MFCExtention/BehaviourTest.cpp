@@ -258,12 +258,14 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
     GetWindowRect(edit, &er);
     POINT tl = {er.left, er.top};
     ScreenToClient(h, &tl);
-    HDC dc = GetDC(h);
-    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
     RECT stale = {tl.x, tl.y, tl.x + (er.right - er.left), tl.y + (er.bottom - er.top)};
-    FillRect(dc, &stale, green);
-    DeleteObject(green);
-    ReleaseDC(h, dc);
+    dlg.OnUiThread([&] {
+        HDC dc = GetDC(h);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(dc, &stale, green);
+        DeleteObject(green);
+        ReleaseDC(h, dc);
+    });
     // Typing a character changes the text: the parent's bitmap comes back behind it.
     SendMessageW(edit, WM_CHAR, L'x', 0);
     Pump(400);
@@ -344,9 +346,7 @@ TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
     EXPECT_EQ(IDCANCEL, run.Join());
 }
 
-// Disabled: after other windowed tests this process sometimes ends in an X error (BadWindow on
-// X_UnmapWindow) from Wine's X11 driver; run alone it passes. Kept for investigation.
-TEST(SkinBehaviour, DISABLED_DialogShapeTransparentStaticsAndDragByTheBody)
+TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
 {
     REQUIRE_DISPLAY();
     CGalleryDlg dlg;
@@ -373,12 +373,17 @@ TEST(SkinBehaviour, DISABLED_DialogShapeTransparentStaticsAndDragByTheBody)
     dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, 4242, nullptr); });
     EXPECT_EQ(46u, regionRects(&box));
     // Statics are drawn transparently; a trackbar keeps the dialog's normal background.
-    HDC dc = GetDC(h);
-    HBRUSH forStatic = reinterpret_cast<HBRUSH>(
-        SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_RADIO_LABEL))));
-    HBRUSH forTrackbar = reinterpret_cast<HBRUSH>(
-        SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_TRACKBAR))));
-    ReleaseDC(h, dc);
+    // The DC is taken on the dialog's own thread: a DC of another thread's window leaves X
+    // resources on the test thread's connection that outlive the window.
+    HBRUSH forStatic = nullptr, forTrackbar = nullptr;
+    dlg.OnUiThread([&] {
+        HDC dc = GetDC(h);
+        forStatic = reinterpret_cast<HBRUSH>(SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                          reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_RADIO_LABEL))));
+        forTrackbar = reinterpret_cast<HBRUSH>(SendMessageW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                            reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_TRACKBAR))));
+        ReleaseDC(h, dc);
+    });
     EXPECT_EQ(GetStockObject(NULL_BRUSH), forStatic);
     EXPECT_NE(GetStockObject(NULL_BRUSH), forTrackbar);
 
