@@ -1,11 +1,20 @@
 #include "MovieCtrl/sound/SMp3Decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "MovieCtrl/geom/STrace.h"
 #include "mp3/Mp3Dec.h"
 #include "mp3/MpegHeader.h"
 
 namespace movie {
+namespace {
+// A stream's bytes waiting to be fed, at most: two of the largest blocks the feeder keeps. Only
+// blocks that carry far more data than their sample counts use come near it (the oldest go).
+constexpr size_t kMaxQueuedBytes = 2u << 20;
+constexpr uint32_t kCompactAt = 64u << 10;
+}  // namespace
 
 SMp3Decoder::SMp3Decoder() {
   Mp3DecHandle* h = nullptr;
@@ -29,15 +38,52 @@ void SMp3Decoder::SetupBlock(const SSound& sound, bool reset) {
     // A new start: forget decoded samples and the decoder's input. A stream's next block keeps
     // both, since its frames continue the ones before.
     m_fill = m_read = 0;
-    m_ended = false;
+    m_ended = m_streamEnded = false;
+    m_queued.clear();
+    m_queuedRead = 0;
     if (m_handle) Mp3DecReset(m_handle);
   }
-  m_aligned = reset;
+  m_aligned = reset && !sound.streamBlock;
+  if (sound.streamBlock) {
+    QueueStreamBytes(m_sound.data, m_sound.length);
+    m_sound.data = nullptr;
+    m_sound.length = 0;
+  }
 }
 
 void SMp3Decoder::Setup(const SSound& sound, bool reset) {
   SetupBlock(sound, reset);
   if (sound.mp3Skip) Decompress(nullptr, sound.mp3Skip);
+}
+
+bool SMp3Decoder::ReadAhead(const SSound& block) {
+  if (!block.streamBlock || !m_sound.streamBlock) return false;
+  QueueStreamBytes(block.data, block.data ? block.length : 0);
+  return true;
+}
+
+void SMp3Decoder::EndOfStream() { m_streamEnded = true; }
+
+void SMp3Decoder::QueueStreamBytes(const uint8_t* data, uint32_t length) {
+  if (m_queuedRead >= m_queued.size()) {
+    m_queued.clear();
+    m_queuedRead = 0;
+  } else if (m_queuedRead >= kCompactAt) {
+    m_queued.erase(m_queued.begin(), m_queued.begin() + m_queuedRead);
+    m_queuedRead = 0;
+  }
+  if (!data || !length) return;
+  size_t pending = m_queued.size() - m_queuedRead;
+  if (pending + length > kMaxQueuedBytes) {
+    size_t drop = std::min(pending, pending + length - kMaxQueuedBytes);
+    m_queued.erase(m_queued.begin(), m_queued.begin() + long(m_queuedRead + drop));
+    m_queuedRead = 0;
+  }
+  try {
+    m_queued.insert(m_queued.end(), data, data + std::min<size_t>(length, kMaxQueuedBytes));
+  } catch (const std::bad_alloc&) {
+    Trace("mp3 stream: out of memory, a block of %u bytes is not heard", unsigned(length));
+  }
 }
 
 uint32_t SMp3Decoder::Drain(uint8_t* out, uint32_t wanted) {
@@ -97,11 +143,13 @@ void SMp3Decoder::Decompress(uint8_t* out, uint32_t count) {
       }
       uint32_t space = 0;
       Mp3DecInputSpace(m_handle, &space);
-      uint32_t left = m_sound.length - m_offset;
+      const bool stream = m_sound.streamBlock;
+      const uint8_t* from = stream ? m_queued.data() + m_queuedRead : m_sound.data + m_offset;
+      uint32_t left = stream ? uint32_t(m_queued.size() - m_queuedRead) : m_sound.length - m_offset;
       if (!space || !left) {
-        // An event sound's data is all there: let the decoder finish its last frame. A stream
-        // block waits for the next block instead.
-        if (!left && !m_sound.streamBlock && !m_ended) {
+        // An event sound's data is all there, and so is a stream's after its last block: let the
+        // decoder finish its last frame. Other stream blocks wait for the next block.
+        if (!left && (!stream || m_streamEnded) && !m_ended) {
           Mp3DecEndOfInput(m_handle);
           m_ended = true;
           continue;
@@ -113,10 +161,13 @@ void SMp3Decoder::Decompress(uint8_t* out, uint32_t count) {
         break;
       }
       uint32_t accepted = 0;
-      Mp3DecFeed(m_handle, m_sound.data + m_offset, left < space ? left : space, &accepted);
+      Mp3DecFeed(m_handle, from, left < space ? left : space, &accepted);
       if (!accepted) break;
       m_aligned = false;
-      m_offset += accepted;
+      if (stream)
+        m_queuedRead += accepted;
+      else
+        m_offset += accepted;
     } else if (s == MP3SSC_W_DECODER_SYNCLOST || s == MP3SSC_W_DECODER_ENDOFSTREAM) {
       if (!m_ended) Mp3DecEndOfInput(m_handle);
       m_ended = true;

@@ -1,6 +1,9 @@
 #pragma once
 // MP3 sound data through the engine's MP3 decoder. Skips at the start of the data go by frame
-// headers without decoding; a stream's blocks follow each other through one decoder.
+// headers without decoding; a stream's blocks follow each other through one decoder, their bytes
+// copied into an input queue of its own, so frame sync may read on into the next block.
+#include <vector>
+
 #include "MovieCtrl/sound/SSoundDecoder.h"
 
 struct Mp3DecHandle;
@@ -16,6 +19,8 @@ class SMp3Decoder : public SSoundDecoder {
 
   void Setup(const SSound& sound, bool reset) override;
   void Decompress(uint8_t* out, uint32_t count) override;
+  bool ReadAhead(const SSound& block) override;
+  void EndOfStream() override;
   // Setup without dropping the sound's skip count (stream blocks apply their own seek).
   void SetupBlock(const SSound& sound, bool reset);
 
@@ -23,6 +28,7 @@ class SMp3Decoder : public SSoundDecoder {
 
  private:
   uint32_t Drain(uint8_t* out, uint32_t wanted);
+  void QueueStreamBytes(const uint8_t* data, uint32_t length);
   void SkipWholeFrames(uint32_t* frames);
 
   Mp3DecHandle* m_handle = nullptr;
@@ -30,6 +36,9 @@ class SMp3Decoder : public SSoundDecoder {
   uint32_t m_offset = 0;       // bytes of data fed (or skipped)
   bool m_aligned = false;      // m_offset stands at a frame header and nothing was fed yet
   bool m_ended = false;        // the end of input was marked
+  bool m_streamEnded = false;  // a stream's last block is queued
+  std::vector<uint8_t> m_queued;  // a stream's bytes not yet fed, from m_queuedRead on
+  uint32_t m_queuedRead = 0;
   uint32_t m_fill = 0;
   uint32_t m_read = 0;
   uint8_t m_pcm[8192];

@@ -16,6 +16,15 @@ class SSoundDecoder {
   // Writes count sample frames to out, or skips them when out is null. What the data cannot
   // supply is silence.
   virtual void Decompress(uint8_t* out, uint32_t count) = 0;
+  // A stream's next block, handed over before its turn to a decoder that reads across block
+  // ends (an MP3 frame is only known to end where the next header starts); its own turn then
+  // comes without a Setup. False when the decoder takes one block at a time.
+  virtual bool ReadAhead(const SSound& block) {
+    (void)block;
+    return false;
+  }
+  // No block follows the ones given: what the decoder holds back is decoded to its end.
+  virtual void EndOfStream() {}
 };
 
 // The decompressor for a codec (format & 0xF0), or null for an unknown codec or no memory.

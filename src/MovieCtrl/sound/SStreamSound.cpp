@@ -34,6 +34,7 @@ bool SStreamSound::Start(uint32_t tagStart) {
   m_channel->played = uint32_t(frame) * head.samplesPerBlock;
   m_scanPos = tagStart;
   m_ended = false;
+  m_queueEnded = false;
   m_frame = Block();
   Pump();
   m_mixer->StartChannel(m_channel);
@@ -47,6 +48,7 @@ void SStreamSound::Stop() {
   m_channel = nullptr;
   m_mixer->SoundLock();
   m_queue.clear();
+  m_queueEnded = false;
   m_current = Block();
   m_mixer->SoundUnlock();
 }
@@ -92,9 +94,10 @@ void SStreamSound::Pump() {
       m_frame.empty = false;
     }
   }
-  if (ready.empty()) return;
+  if (ready.empty() && !m_ended) return;
   m_mixer->SoundLock();
   for (auto& b : ready) m_queue.push_back(std::move(b));
+  m_queueEnded = m_ended;
   m_mixer->SoundUnlock();
 }
 
@@ -102,12 +105,18 @@ bool SStreamSound::NextStreamBlock(SSoundChannel* ch) {
   if (ch != m_channel || m_queue.empty()) return false;
   m_current = std::move(m_queue.front());
   m_queue.pop_front();
-  if (m_current.empty) return true;  // a frame of silence
-  SSound block = ch->sound;
-  block.data = m_current.bytes.data();
-  block.length = uint32_t(m_current.bytes.size());
-  block.mp3Skip = 0;
-  ch->decoder->Setup(block, false);
+  if (m_current.empty) {  // a frame of silence
+    ReadAhead(ch);
+    return true;
+  }
+  if (!m_current.fed) {
+    SSound block = ch->sound;
+    block.data = m_current.bytes.data();
+    block.length = uint32_t(m_current.bytes.size());
+    block.mp3Skip = 0;
+    ch->decoder->Setup(block, false);
+  }
+  ReadAhead(ch);
   int32_t samples = m_current.samples;
   if (m_mp3 && ch->firstBlock) {
     // The first block's seek samples are decoded and dropped; a negative seek is silence first.
@@ -122,6 +131,21 @@ bool SStreamSound::NextStreamBlock(SSoundChannel* ch) {
   if (samples > 0) ch->firstBlock = false;
   ch->samplesLeft = samples;
   return true;
+}
+
+void SStreamSound::ReadAhead(SSoundChannel* ch) {
+  for (Block& b : m_queue) {
+    if (b.empty) continue;
+    if (!b.fed) {
+      SSound block = ch->sound;
+      block.data = b.bytes.data();
+      block.length = uint32_t(b.bytes.size());
+      block.mp3Skip = 0;
+      b.fed = ch->decoder->ReadAhead(block);
+    }
+    return;
+  }
+  if (m_queueEnded) ch->decoder->EndOfStream();
 }
 
 }  // namespace movie

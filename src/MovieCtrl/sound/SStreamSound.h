@@ -36,7 +36,10 @@ class SStreamSound final : public SSoundStreamSource {
     int32_t samples = 0;
     int32_t seek = 0;
     bool empty = true;  // a frame without a block
+    bool fed = false;   // its bytes went to the decoder ahead of its turn
   };
+  // Hands the decoder the next block with data ahead of its turn, or tells it none follows.
+  void ReadAhead(SSoundChannel* channel);
 
   SSoundMixer* m_mixer;
   STimeline* m_timeline;
@@ -45,6 +48,7 @@ class SStreamSound final : public SSoundStreamSource {
   bool m_ended = false;
   bool m_mp3 = false;
   std::deque<Block> m_queue;  // under the mixer's lock
+  bool m_queueEnded = false;  // under the mixer's lock: the queue holds the stream's last block
   Block m_current;            // the block the decoder reads (mixing thread)
   Block m_frame;              // the frame being scanned (window thread)
 };

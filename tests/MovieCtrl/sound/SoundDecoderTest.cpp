@@ -3,11 +3,13 @@
 // it must equal the MP3 decompressor's. Hand-made streams cover what ffmpeg does not write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "MovieCtrl/sound/Sound.h"
 #include "MovieCtrl/sound/SMp3Decoder.h"
+#include "mp3/MpegHeader.h"
 #include "sound/SoundTestTools.h"
 
 using namespace movie;
@@ -227,6 +229,23 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   std::vector<int16_t> later(1152 * 2 * 4);
   d->Decompress(reinterpret_cast<uint8_t*>(later.data()), 1152 * 4);
   EXPECT_TRUE(std::equal(later.begin() + 1152 * 2 * 2, later.end(), ref.begin() + 1152 * 2 * 12));
+
+  // A stream whose only block holds one frame: nothing shows where that frame ends until the
+  // stream is known to end, then the frame is heard whole.
+  CMpegHeader header;
+  ASSERT_TRUE(header.Parse(uint32_t(mp3[0]) << 24 | uint32_t(mp3[1]) << 16 | uint32_t(mp3[2]) << 8 | mp3[3]));
+  const uint32_t spf = uint32_t(header.SamplesPerFrame());
+  SSound block = s;
+  block.mp3Skip = 0;
+  block.length = header.FrameLength() / 8;
+  block.streamBlock = true;
+  d->Setup(block, true);
+  std::vector<int16_t> one(spf * 2, 7);
+  d->Decompress(reinterpret_cast<uint8_t*>(one.data()), spf);
+  EXPECT_TRUE(std::all_of(one.begin(), one.end(), [](int16_t v) { return v == 0; }));
+  d->EndOfStream();
+  d->Decompress(reinterpret_cast<uint8_t*>(one.data()), spf);
+  EXPECT_TRUE(std::equal(one.begin(), one.end(), ref.begin()));
 
   // Garbage where the headers were: no crash, no endless loop, silence or decoded noise only
   // within the request.

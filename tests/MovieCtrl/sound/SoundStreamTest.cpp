@@ -1,7 +1,7 @@
-// Stream sound through the player: ffmpeg's SWF muxer writes a 30 s movie with MP3 stream sound;
-// what the offline device plays must equal mp3dec's decoding of the same frames (taken from the
-// movie's blocks) at the offset the device's start gives, and the frames shown must stay within
-// one frame of the sound heard over the whole movie.
+// Stream sound through the player: ffmpeg's SWF muxer writes movies with MP3 stream sound; what
+// the offline device plays must equal mp3dec's decoding of the same frames (taken from the
+// movie's blocks) at the offset the device's start gives, to the stream's last sample, and the
+// frames shown must stay within one frame of the sound heard over a 30 s movie.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,50 +38,78 @@ std::vector<uint8_t> StreamMp3(const std::vector<uint8_t>& f, uint16_t* samplesP
   return out;
 }
 
-TEST(StreamSound, Mp3StreamEqualsMp3decAndFramesFollowTheSound) {
+struct StreamCase {
+  const char* name;
+  int rate, channels;
+  const char* bitrate;
+  int fps, seconds;
+  uint16_t samplesPerFrame;
+  bool checkClock;
+};
+
+// Each movie's sound is heard whole: from the end of the first (faded-in) buffer to the stream's
+// last sample, what the device plays is mp3dec's decoding. ffmpeg's first block at 44.1 kHz
+// holds a single MP3 frame, whose end only the next block's header shows.
+TEST(StreamSound, Mp3StreamEqualsMp3decToItsEndAndFramesFollowTheSound) {
   if (!HaveTool("ffmpeg") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "ffmpeg, sox or mp3dec missing";
-  std::string dir = ScratchDir("stream");
-  ASSERT_TRUE(Shell("sox -n -r 22050 -c 2 -b 16 " + dir + "/in.wav synth 30 sine 200-4000 sine 440 vol 0.6"));
-  ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i color=c=blue:s=64x48:r=12:d=30 -i " + dir +
-                    "/in.wav -c:v mjpeg -c:a libmp3lame -b:a 64k -ar 22050 -f swf " + dir + "/m.swf"));
-  std::vector<uint8_t> movie = ReadFile(dir + "/m.swf");
-  uint16_t spf = 0;
-  WriteFile(dir + "/s.mp3", StreamMp3(movie, &spf));
-  ASSERT_EQ(spf, 1837);  // 22050 / 12
-  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/s.mp3 " + dir + "/ref.raw"));
-  std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
-  ASSERT_GT(ref.size(), size_t(2 * 22050 * 29));
-
-  movie_test::AudioRender render;  // 22.05 kHz 16-bit stereo, as the Windows device takes it
-  std::string error;
-  ASSERT_TRUE(movie_test::RenderAudio(movie, 31000, &render, &error)) << error;
-  std::vector<int16_t> got = ToSamples(render.pcm);
-
-  // The device starts on two silent buffers (2 x 1024 frames); the first buffer of the stream
-  // fades in; from there on every sample is mp3dec's.
-  const size_t lead = 2048, fade = 1024;
-  const size_t frames = ref.size() / 2;
-  ASSERT_GT(got.size() / 2, lead + frames - 4 * 1152);
-  for (size_t i = 0; i < lead * 2; i++) ASSERT_EQ(got[i], 0) << i;
-  size_t n = std::min(frames, got.size() / 2 - lead), first = n;
-  for (size_t i = fade * 2; i < n * 2; i++)
-    if (got[lead * 2 + i] != ref[i]) {
-      first = i / 2;
-      break;
+  const StreamCase cases[] = {
+      {"22k-stereo-30s", 22050, 2, "64k", 12, 30, 1837, true},
+      {"44k-stereo", 44100, 2, "128k", 12, 5, 3675, false},
+      {"44k-mono", 44100, 1, "96k", 10, 4, 4410, false},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = ScratchDir(std::string("stream-") + c.name);
+    const std::string rate = std::to_string(c.rate), secs = std::to_string(c.seconds);
+    ASSERT_TRUE(Shell("sox -n -r " + rate + " -c " + std::to_string(c.channels) + " -b 16 " + dir + "/in.wav synth " +
+                      secs + " sine 200-4000 sine 440 vol 0.6"));
+    ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i color=c=blue:s=64x48:r=" + std::to_string(c.fps) + ":d=" + secs + " -i " +
+                      dir + "/in.wav -c:v mjpeg -c:a libmp3lame -b:a " + c.bitrate + " -ar " + rate + " -f swf " +
+                      dir + "/m.swf"));
+    std::vector<uint8_t> movie = ReadFile(dir + "/m.swf");
+    uint16_t spf = 0;
+    WriteFile(dir + "/s.mp3", StreamMp3(movie, &spf));
+    ASSERT_EQ(spf, c.samplesPerFrame);
+    ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/s.mp3 " + dir + "/ref.raw"));
+    std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
+    if (c.channels == 1) {  // the device plays stereo
+      std::vector<int16_t> both;
+      for (int16_t v : ref) both.insert(both.end(), {v, v});
+      ref.swap(both);
     }
-  // The last MP3 frame waits for a header that never comes (a stream has no end of input).
-  EXPECT_GE(first, frames - 1152) << "first difference at frame " << first << " of " << frames;
+    const size_t frames = ref.size() / 2;
+    ASSERT_GT(frames, size_t(c.rate) * size_t(c.seconds - 1));
 
-  // The clock: at each tick the frame shown is the frame whose sound is heard, within one.
-  int worst = 0;
-  for (size_t t = 0; t < render.frameAtTick.size(); t++) {
-    double heard = (double(t + 1) * render.tickMs * 22.05 - double(lead)) / spf;
-    if (heard < 1 || heard > 29 * 12) continue;
-    worst = std::max(worst, int(std::abs(render.frameAtTick[t] - heard) + 0.5));
+    movie_test::AudioRender render;  // 16-bit stereo at the stream's rate, as the Windows device takes it
+    render.format = c.rate == 44100 ? 15 : 11;
+    std::string error;
+    ASSERT_TRUE(movie_test::RenderAudio(movie, uint32_t(c.seconds) * 1000 + 1000, &render, &error)) << error;
+    std::vector<int16_t> got = ToSamples(render.pcm);
+
+    // The device starts on two silent buffers; the first buffer of the stream fades in.
+    const size_t buffer = c.rate == 44100 ? 2048 : 1024, lead = 2 * buffer;
+    ASSERT_GE(got.size() / 2, lead + frames);
+    for (size_t i = 0; i < lead * 2; i++) ASSERT_EQ(got[i], 0) << i;
+    size_t first = frames;
+    for (size_t i = buffer * 2; i < frames * 2; i++)
+      if (got[lead * 2 + i] != ref[i]) {
+        first = i / 2;
+        break;
+      }
+    EXPECT_EQ(first, frames) << "first difference at frame " << first << " of " << frames;
+    if (!c.checkClock) continue;
+
+    // The clock: at each tick the frame shown is the frame whose sound is heard, within one.
+    int worst = 0;
+    for (size_t t = 0; t < render.frameAtTick.size(); t++) {
+      double heard = (double(t + 1) * render.tickMs * c.rate / 1000.0 - double(lead)) / spf;
+      if (heard < 1 || heard > (c.seconds - 1) * c.fps) continue;
+      worst = std::max(worst, int(std::abs(render.frameAtTick[t] - heard) + 0.5));
+    }
+    EXPECT_LE(worst, 1);
+    // (then the movie loops back to its first frame)
+    EXPECT_GE(*std::max_element(render.frameAtTick.begin(), render.frameAtTick.end()), (c.seconds - 1) * c.fps);
   }
-  EXPECT_LE(worst, 1);
-  // (then the movie loops back to its first frame)
-  EXPECT_GE(*std::max_element(render.frameAtTick.begin(), render.frameAtTick.end()), 29 * 12);
 }
 
 TEST(StreamSound, NoDeviceLeavesFramesOnTheTimer) {
