@@ -1,7 +1,6 @@
 # The movie engine's layers include only downwards: geom <- raster <- swf <- shape <- stage <-
-# player (sound sits between stage and player), and no platform-free folder includes the Windows
-# host. Run as: cmake -DENGINE=<src/MovieCtrl> -P LayerCheck.cmake
-set(ranks geom 0 raster 1 swf 2 shape 3 stage 4 sound 5 player 6)
+# sound <- actions <- text <- player, and no platform-free folder includes the Windows host. Run as: cmake -DENGINE=<src/MovieCtrl> -P LayerCheck.cmake
+set(ranks geom 0 raster 1 swf 2 shape 3 stage 4 sound 5 actions 6 text 7 player 8)
 set(bad "")
 list(LENGTH ranks n)
 math(EXPR last "${n} - 1")

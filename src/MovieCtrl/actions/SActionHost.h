@@ -60,6 +60,13 @@ class SActionHost {
   virtual void ActionGetURLPost(const char* url, const char* window, uint32_t length, const uint8_t* data,
                                 SLoadRequest* request) = 0;
 
+  // ---- Text fields bound to variables -------------------------------------------------------
+  // The fields bound to the timeline's variable take its value (the focused one only with refresh).
+  virtual void ActionRefreshBoundText(STimeline* timeline, const char* name, int refresh) = 0;
+  // The first field bound to the variable: operation 0 reads its scroll (from 1), 1 sets it,
+  // 2 reads its maximum scroll (from 1). False when no field is bound to it.
+  virtual bool ActionFieldScroll(STimeline* timeline, const char* name, int operation, int32_t value, int32_t* out) = 0;
+
   // ---- State the action machine keeps in the player -----------------------------------------
   SStage* stage = nullptr;  // owned by the player
   SActionState actionState;

@@ -11,6 +11,7 @@
 #include "MovieCtrl/player/SPlayerStage.h"
 #include "MovieCtrl/player/SPlayerTime.h"
 #include "MovieCtrl/geom/STrace.h"
+#include "MovieCtrl/stage/Stage.h"
 
 namespace movie {
 
@@ -36,6 +37,8 @@ SPlayer::SPlayer() {
   ResetLevelState(&level0Entry);
   LinkTimeline(&level0);
   stage = StageCreate(this, &bits);
+  textFields.Attach(this, &fontMovie);
+  if (stage) stage->fields = &textFields;
   StageLinkTimeline(stage, &level0);
   SetVersionVariable(&level0);
   MovieSound().PlayerCreated();
@@ -164,6 +167,9 @@ void SPlayer::ResetMovie() {
   RectSetEmpty(&zoomRect);
   movieStarted = false;
   panning = false;
+  textFields.focused = nullptr;
+  textFields.caretVisible = false;
+  textFields.ClearSavedFocus();
   if (!destroying) RecomputeView(2);
 }
 

@@ -186,8 +186,8 @@ class SPlayer : public SActionHost {
   bool dragLockCenter = false;
   SRect dragConstraint = {kRectEmpty, kRectEmpty, kRectEmpty, kRectEmpty};
   SPlacedObject* dropTarget = nullptr;  // the object under the dragged one, or null
-  SPlacedObject* focusedText = nullptr;
-  bool caretVisible = false;
+  // The text fields of the stage, the focused one (textFields.focused) and its caret.
+  STextFields textFields;
   SLevel level0Entry;
   // Counters a host or test may read.
   uint32_t versionSets = 0;
@@ -221,6 +221,12 @@ class SPlayer : public SActionHost {
   void ActionStopDrag() override { StopDrag(); }
   SPlacedObject* ActionDropTarget() override { return dropTarget; }
   void ActionHostCommand(const char* command, const char* args) override { HostCommand(command, args); }
+  void ActionRefreshBoundText(STimeline* timeline, const char* name, int refresh) override {
+    textFields.RefreshBound(timeline, name, refresh);
+  }
+  bool ActionFieldScroll(STimeline* timeline, const char* name, int operation, int32_t value, int32_t* out) override {
+    return textFields.ScrollProperty(timeline, name, operation, value, out);
+  }
   void ActionGetURL(const char* url, const char* window, SLoadRequest* request) override {
     HostGetURL(url, window, request);
   }
@@ -235,6 +241,9 @@ class SPlayer : public SActionHost {
   static void ObjectRemovedHook(SStage* stage, SPlacedObject* object, void* context);
   void WatchRemovals();
   void DropTextFocus();
+  // The focused field while the mouse selects in it, else null.
+  SEditText* SelectingField();
+  SPoint StagePoint(const SPoint& pixels) const;
   void DragMatrix(SMatrix* out);
   void LinkTimeline(STimeline* timeline);
   int32_t FrameInterval(const STimeline* timeline) const;

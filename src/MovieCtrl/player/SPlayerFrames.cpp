@@ -69,12 +69,14 @@ int SPlayer::DrawFrame(STimeline* timeline, int frame, bool rebuild) {
     timeline->readPos = timeline->firstFrameStart;
     timeline->currentFrame = -1;
     timeline->atEnd = false;
+    textFields.SaveFocus(object);
     StageBeginRebuild(stage, object);
     timeline->seeking = true;
     timeline->RunToFrame(frame - 1);
     timeline->seeking = false;
     result = timeline->RunToFrame(frame);
     StageEndRebuild(stage, object);
+    textFields.SettleFocus(object);
   } else {
     timeline->seeking = true;
     timeline->RunToFrame(frame - 1);

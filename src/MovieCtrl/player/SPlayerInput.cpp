@@ -20,9 +20,9 @@ void SPlayer::ObjectRemovedHook(SStage*, SPlacedObject* object, void* context) {
   if (!player) return;
   if (player->draggedObject == object) player->draggedObject = nullptr;
   if (player->dropTarget == object) player->dropTarget = nullptr;
-  if (player->focusedText == object) {
-    player->focusedText = nullptr;
-    player->caretVisible = false;
+  if (player->textFields.focused == object) {
+    player->textFields.focused = nullptr;
+    player->textFields.caretVisible = false;
   }
 }
 
@@ -33,10 +33,22 @@ void SPlayer::WatchRemovals() {
 }
 
 void SPlayer::DropTextFocus() {
-  if (!focusedText) return;
-  caretVisible = false;
-  if (stage) stage->InvalidateObject(focusedText);
-  focusedText = nullptr;
+  SPlacedObject* focused = textFields.focused;
+  if (!focused) return;
+  textFields.caretVisible = false;
+  if (focused->editText) focused->editText->dragging = false;
+  if (stage) stage->InvalidateObject(focused);
+  textFields.focused = nullptr;
+}
+
+SEditText* SPlayer::SelectingField() {
+  SPlacedObject* focused = textFields.focused;
+  return focused && focused->editText && focused->editText->dragging ? focused->editText : nullptr;
+}
+
+SPoint SPlayer::StagePoint(const SPoint& pixels) const {
+  if (stage && stage->antialias) return SPoint{pixels.x * 4, pixels.y * 4};
+  return pixels;
 }
 
 void SPlayer::MouseAt(const SPoint& pt, bool down, bool redraw) {
@@ -49,9 +61,10 @@ void SPlayer::MouseAt(const SPoint& pt, bool down, bool redraw) {
     if (down) DropTextFocus();
     candidate = hit;
   } else {
-    if (down && focusedText != hit) {
-      DropTextFocus();
-      focusedText = hit;
+    if (down && !SelectingField()) {
+      if (textFields.focused != hit) DropTextFocus();
+      textFields.focused = hit;
+      if (hit->editText) EditTextMouse(hit->editText, StagePoint(pt), true, Now());
       stage->InvalidateObject(hit);
     }
     textActive = true;
@@ -80,6 +93,12 @@ void SPlayer::HandleMouseMove(int32_t x, int32_t y, bool down) {
   if (!movieStarted) return;
   SPoint pt = {x, y};
   if (draggedObject) DragSprite(pt);
+  if (SEditText* field = SelectingField()) {
+    EditTextMouse(field, StagePoint(pt), true, Now());
+    stage->InvalidateObject(textFields.focused);
+    DrawPlayer();
+    return;
+  }
   if (panning) {
     if (!down) AssertStop("panning without the button down");
     Pan(pt);
@@ -93,7 +112,7 @@ void SPlayer::HandleMouseDown(int32_t x, int32_t y) {
   SPoint pt = {x, y};
   MouseAt(pt, true, true);
   if (!movieStarted || !stage) return;
-  if (!StageTracksButton(stage) && !RectIsEmpty(zoomRect)) {
+  if (!StageTracksButton(stage) && !SelectingField() && !RectIsEmpty(zoomRect)) {
     panning = true;
     panStart = pt;
   }
@@ -101,6 +120,13 @@ void SPlayer::HandleMouseDown(int32_t x, int32_t y) {
 
 void SPlayer::HandleMouseUp(int32_t x, int32_t y) {
   if (!movieStarted) return;
+  if (SEditText* field = SelectingField()) {
+    EditTextMouse(field, StagePoint(SPoint{x, y}), false, Now());
+    field->mouseDown = false;
+    stage->InvalidateObject(textFields.focused);
+    DrawPlayer();
+    return;
+  }
   if (panning) {
     panning = false;
     return;
@@ -196,9 +222,9 @@ void SPlayer::UpdateDropTarget() {
 }
 
 void SPlayer::BlinkCaret() {
-  if (!focusedText || !stage) return;
-  caretVisible = !caretVisible;
-  stage->InvalidateObject(focusedText);
+  if (!textFields.focused || !stage) return;
+  textFields.caretVisible = !textFields.caretVisible;
+  stage->InvalidateObject(textFields.focused);
 }
 
 }  // namespace movie

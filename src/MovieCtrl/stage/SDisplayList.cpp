@@ -195,7 +195,7 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
       StartSprite(o);
       break;
     case kCharEditText:
-      // The field itself (SEditText) is made by the text-field code; until then it draws nothing.
+      if (fields) fields->FieldPlaced(o);
       break;
     default:
       break;
@@ -213,9 +213,11 @@ SPlacedObject* SStage::MoveObject(SPlacedObject* parent, const SPlaceRecord& rec
     bool special = k0 == kCharSprite || k0 == kCharButton || k1 == kCharSprite || k1 == kCharButton;
     if (k0 == k1 || !special) {
       FreeObjectEdges(o);
+      if (o->editText && fields) fields->FieldRemoved(o);
       CharAddRef(rec.character);
       o->character = rec.character;
       if (old) CharRelease(old);
+      if (k1 == kCharEditText && fields) fields->FieldPlaced(o);
     }
   }
   if (rec.flags & kPlaceMatrix) o->matrix = rec.matrix;
@@ -234,6 +236,7 @@ void SStage::FreeObjectState(SPlacedObject* o) {
   while (o->firstChild) RemoveObject(&o->firstChild);
   DropDepthIndex(o);
   if (objectRemoved) objectRemoved(this, o, objectRemovedContext);
+  if (o->editText && fields) fields->FieldRemoved(o);
   FreeObjectEdges(o);
   if (tracker.object == o) {
     // The focus frame belonged to the button that goes.

@@ -115,8 +115,11 @@ void BuildObjectEdges(SPlacedObject* o, const SMatrix& matrix, const SColorTrans
     case kCharText:
       BuildText(o, matrix, cxform);
       break;
+    case kCharEditText:
+      if (o->editText && o->stage->fields) o->stage->fields->BuildFieldEdges(o, matrix, cxform);
+      break;
     default:
-      break;  // edit texts draw themselves; sprites and buttons through their children
+      break;  // sprites and buttons draw through their children
   }
 }
 
@@ -256,9 +259,21 @@ void ObjectBounds(SPlacedObject* o, const SMatrix& matrix, SRect* out) {
 }
 
 bool HitTestObject(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& cxform, const SPoint& point) {
-  if (!o->character || o->character->kind == kCharEditText) return false;  // text fields test themselves
+  if (!o->character) return false;
   SRect b, t;
   if (!CharBounds(o, &b)) return false;
+  if (o->character->kind == kCharEditText) {
+    // A selectable field is hit anywhere in its bounds.
+    const SCharDef* ch = o->character;
+    if (!Usable(ch) || ch->data + 2 > ch->tagEnd) return false;
+    const uint8_t* flags = ch->timeline->script + ch->data;
+    if ((flags[0] | flags[1] << 8) & 0x1000) return false;
+    SMatrix inv;
+    MatrixInvert(matrix, &inv);
+    SPoint p;
+    MatrixTransformPoint(inv, point, &p);
+    return p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax;
+  }
   MatrixTransformRect(matrix, b, &t);
   if (!RectPointIn(t, point)) return false;
   if (o->edges && std::memcmp(&o->edgeMatrix, &matrix, sizeof matrix) != 0) FreeObjectEdges(o);

@@ -10,6 +10,7 @@
 #include "MovieCtrl/geom/SChunkAlloc.h"
 #include "MovieCtrl/geom/SColorTransform.h"
 #include "MovieCtrl/geom/SMatrix.h"
+#include "MovieCtrl/stage/SFieldHooks.h"
 #include "MovieCtrl/stage/SPlacedObject.h"
 #include "MovieCtrl/raster/SRaster.h"
 #include "MovieCtrl/geom/SRect.h"
@@ -216,6 +217,8 @@ class SStage final : public STagListener {
   uint32_t placementsRefused = 0; // over the object or sprite bound, since the stage was made
   uint32_t refusedWhenDrawn = 0;
   bool needsDeviceFonts = false;
+  // The text-field code: makes, frees and draws the fields of edit texts (none: they draw nothing).
+  SFieldHooks* fields = nullptr;
   // Edges and colour entries all objects together may hold.
   uint32_t edgeBudget = kEdgeBudget;
   uint32_t colorBudget = kColorBudget;

@@ -267,6 +267,8 @@ void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& par
   if (o->character) {
     if (buttons) {
       if (o->character->kind == kCharButton && HitButtonShape(o, m, cx, pt)) *result = o;
+      // Text fields take the mouse as buttons do.
+      else if (o->character->kind == kCharEditText && HitTestObject(o, m, cx, pt)) *result = o;
     } else if (HitTestObject(o, m, cx, pt)) {
       *result = o;
     }

@@ -1,0 +1,66 @@
+#pragma once
+// The player's text fields: every live field of its stage, the focused one with its caret, the
+// focus saved across a backward seek, and the binding of fields to their variables.
+#include <cstdint>
+
+#include "MovieCtrl/stage/SFieldHooks.h"
+#include "MovieCtrl/text/SEditText.h"
+
+class STimeline;
+
+namespace movie {
+
+class SActionHost;
+class SFontMovie;
+struct SPlacedObject;
+
+// A focused field as it was before its timeline was rebuilt.
+struct SSavedFocus {
+  char* variable;  // owned; null: nothing saved
+  uint16_t depth;
+  int32_t selStart, selEnd;
+  bool dragging;
+};
+
+class STextFields final : public SFieldHooks {
+ public:
+  STextFields() = default;
+  ~STextFields() override;
+  STextFields(const STextFields&) = delete;
+  STextFields& operator=(const STextFields&) = delete;
+
+  // The player that variables are resolved through, and its device fonts.
+  void Attach(SActionHost* host, SFontMovie* fonts);
+
+  void FieldPlaced(SPlacedObject* object) override;
+  void FieldRemoved(SPlacedObject* object) override;
+  void BuildFieldEdges(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform) override;
+
+  // The text from the bound variable (or the initial text, which then creates the variable); a
+  // saved focus that names this field comes back.
+  void RefreshEditText(SEditText* field);
+  void RefreshBound(STimeline* timeline, const char* name, int refresh);
+  bool ScrollProperty(STimeline* timeline, const char* name, int operation, int32_t value, int32_t* out);
+  // The timeline a field's variable is resolved from.
+  static STimeline* FieldTimeline(const SPlacedObject* object);
+
+  // Focus across a rebuild of object's children: saved before, settled after.
+  void SaveFocus(const SPlacedObject* rebuilt);
+  void SettleFocus(SPlacedObject* rebuilt);
+  void ClearSavedFocus();
+
+  SPlacedObject* focused = nullptr;
+  bool caretVisible = false;
+  SSavedFocus saved = {};
+  int32_t liveFields = 0;
+
+ private:
+  bool BoundTo(SEditText* field, STimeline* timeline, const char* name);
+  SEditText* FindBound(SPlacedObject* o, STimeline* timeline, const char* name);
+  bool RestoreFocus(SEditText* field);
+  SActionHost* host_ = nullptr;
+  SFontMovie* fonts_ = nullptr;
+  SEditText* first_ = nullptr;
+};
+
+}  // namespace movie
