@@ -270,9 +270,9 @@ bool BuildLineStarts(SEditText* f, int32_t avail) {
       continue;
     }
     int64_t w = f->widths ? f->widths[i] : 0;
-    if (wrap && x + w > avail && i > start) {
+    if (wrap && x + w > avail && i > start && c != ' ') {
       // Break after the last space or '-' of the line, else before this character; a line
-      // always keeps at least one character.
+      // always keeps at least one character, and spaces may hang past the edge.
       int32_t brk = i;
       for (int32_t k = i - 1; k >= start; --k) {
         if (f->text[k] == ' ' || f->text[k] == '-') {
