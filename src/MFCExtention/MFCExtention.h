@@ -2,7 +2,12 @@
 #pragma once
 
 #include "MFCExtention/BitmapDialog.h"
+#include "MFCExtention/BevelButton.h"
+#include "MFCExtention/BevelCheckBox.h"
+#include "MFCExtention/BevelRadioButton.h"
+#include "MFCExtention/BevelToggleButton.h"
 #include "MFCExtention/BitmapProgress.h"
+#include "MFCExtention/BusyProgressCtrl.h"
 #include "MFCExtention/DibImage.h"
 #include "MFCExtention/EditTrans.h"
 #include "MFCExtention/IconMenu.h"

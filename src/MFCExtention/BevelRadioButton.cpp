@@ -1,0 +1,140 @@
+#include "MFCExtention/BevelRadioButton.h"
+
+BEGIN_MESSAGE_MAP(CBevelRadioButton, CBevelButton)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_SETFOCUS()
+    ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+CBevelRadioButton::CBevelRadioButton() : m_bMouseDown(FALSE), m_bSpaceDown(FALSE)
+{
+    m_nType = BEVEL_TYPE_RADIO;
+    BuildColors();
+}
+
+namespace {
+
+bool IsRadio(HWND h)
+{
+    return (::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
+}
+
+} // namespace
+
+std::vector<HWND> CBevelRadioButton::GroupRadios() const
+{
+    std::vector<HWND> out;
+    HWND first = m_hWnd;
+    while (!(::GetWindowLongW(first, GWL_STYLE) & WS_GROUP)) {
+        HWND prev = ::GetWindow(first, GW_HWNDPREV);
+        if (!prev)
+            break;
+        first = prev;
+    }
+    for (HWND h = first; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (h != first && (::GetWindowLongW(h, GWL_STYLE) & WS_GROUP))
+            break;
+        if (h != m_hWnd && IsRadio(h))
+            out.push_back(h);
+    }
+    return out;
+}
+
+// Checked; an automatic radio button clears the others of its group.
+void CBevelRadioButton::Select()
+{
+    m_nCheck = 1;
+    if (IsAutoRadioStyle()) {
+        for (HWND h : GroupRadios())
+            ::SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
+UINT CBevelRadioButton::OnGetDlgCode() { return UINT(Default()) | DLGC_RADIOBUTTON | DLGC_BUTTON; }
+
+void CBevelRadioButton::OnLButtonDown(UINT, CPoint)
+{
+    m_bPressed = TRUE;
+    m_bMouseDown = TRUE;
+    SetFocus();
+    SetCapture();
+    Redraw();
+}
+
+void CBevelRadioButton::OnMouseMove(UINT, CPoint point)
+{
+    if (!m_bMouseDown)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    BOOL inside = client.PtInRect(point);
+    if (inside != m_bPressed) {
+        m_bPressed = inside;
+        Redraw();
+    }
+}
+
+void CBevelRadioButton::OnLButtonUp(UINT, CPoint point)
+{
+    if (!m_bMouseDown)
+        return;
+    m_bMouseDown = FALSE;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    CRect client;
+    GetClientRect(&client);
+    m_bPressed = FALSE;
+    if (client.PtInRect(point)) {
+        Select();
+        Redraw();
+        NotifyClicked();
+    } else {
+        Redraw();
+    }
+}
+
+void CBevelRadioButton::OnKeyDown(UINT nChar, UINT, UINT nFlags)
+{
+    if (nChar != VK_SPACE) {
+        Default();
+        return;
+    }
+    if (!m_bSpaceDown && !(nFlags & KF_REPEAT)) {
+        m_bSpaceDown = TRUE;
+        m_bPressed = TRUE;
+        Redraw();
+    }
+}
+
+void CBevelRadioButton::OnKeyUp(UINT nChar, UINT, UINT)
+{
+    if (nChar != VK_SPACE) {
+        Default();
+        return;
+    }
+    if (!m_bSpaceDown)
+        return;
+    m_bSpaceDown = FALSE;
+    Select();
+    NotifyClicked();
+    m_bPressed = FALSE;
+    Redraw();
+}
+
+// Coming into a group by the keyboard lands on its checked member.
+void CBevelRadioButton::OnSetFocus(CWnd*)
+{
+    Default();
+    if (m_nCheck || m_bPressed)
+        return;
+    for (HWND h : GroupRadios()) {
+        if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED && ::IsWindowEnabled(h) && ::IsWindowVisible(h)) {
+            ::SetFocus(h);
+            return;
+        }
+    }
+}

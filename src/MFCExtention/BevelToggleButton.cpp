@@ -1,0 +1,36 @@
+#include "MFCExtention/BevelToggleButton.h"
+
+BEGIN_MESSAGE_MAP(CBevelToggleButton, CBevelButton)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+CBevelToggleButton::CBevelToggleButton() : m_bState(FALSE), m_bChanged(FALSE), m_bButtonDown(FALSE) {}
+
+void CBevelToggleButton::SetToggleState(BOOL bOn, BOOL bRedraw)
+{
+    m_bState = bOn ? TRUE : FALSE;
+    if (bRedraw && m_hWnd)
+        Invalidate();
+}
+
+void CBevelToggleButton::OnLButtonDown(UINT, CPoint)
+{
+    m_bButtonDown = TRUE;
+    Default();
+}
+
+// The state turns before the button's own release handling, so the parent's click handler
+// already sees the new state.
+void CBevelToggleButton::OnLButtonUp(UINT, CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (m_bButtonDown && client.PtInRect(point)) {
+        m_bState = !m_bState;
+        m_bChanged = TRUE;
+        Invalidate();
+    }
+    m_bButtonDown = FALSE;
+    Default();
+}
