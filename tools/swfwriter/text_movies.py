@@ -230,10 +230,55 @@ def mono_advance():
     sys.exit("text_movies: no fixed-pitch font")
 
 
+# ---- Movies the test drives itself ------------------------------------------------------------
+
+def mouse():
+    """A selectable field "alpha beta gamma" at (20, 20) pixels, a read-only one below it, a
+    scrolling one of six lines below that."""
+    m = movie("mouse")
+    m.add(w.define_edit_text(1, (400, 3600, 400, 1000), "sel", text="alpha beta gamma", font_id=100, height=300, c=INK))
+    m.add(w.place_object2(1, 1))
+    m.add(w.define_edit_text(2, (400, 3600, 1200, 1800), "ro", text="read only", font_id=100, height=300, c=INK,
+                             read_only=True))
+    m.add(w.place_object2(2, 2))
+    m.add(w.define_edit_text(3, (400, 3600, 2000, 2600), "many", text="1\r2\r3\r4\r5\r6", font_id=100, height=240,
+                             c=INK, multiline=True))
+    m.add(w.place_object2(3, 3))
+    m.add(w.show_frame())
+
+
+def seek():
+    """Two frames: a field that frame 2 moves and one it leaves alone; the movie stops there."""
+    m = movie("seek")
+    m.add(w.define_edit_text(1, (400, 3600, 400, 1000), "moved", text="moved field", font_id=100, height=300, c=INK))
+    m.add(w.define_edit_text(2, (400, 3600, 1400, 2000), "still", text="still field", font_id=100, height=300, c=INK))
+    m.add(w.place_object2(1, 1), w.place_object2(2, 2))
+    m.add(w.show_frame())
+    m.add(w.place_object2(1, matrix=w.Matrix(tx=20), move=True))
+    m.add(w.do_action(Actions().stop()))
+    m.add(w.show_frame())
+
+
+def freetype():
+    """One line of the sans-serif device font at 36 pixels, for the comparison with FreeType."""
+    m = w.Movie(FT_WIDTH, FT_HEIGHT)
+    m.add(w.set_background(WHITE))
+    m.add(w.define_font2(100, "_sans", [], []))
+    m.add(w.define_edit_text(1, (0, FT_WIDTH * 20, 0, FT_HEIGHT * 20), "line", text=FT_TEXT, font_id=100,
+                             height=FT_SIZE * 20, c=(0, 0, 0)))
+    m.add(w.place_object2(1, 1))
+    m.add(w.show_frame())
+    MOVIES["freetype"] = m
+
+
+FT_WIDTH, FT_HEIGHT, FT_SIZE = 480, 64, 36
+FT_TEXT = "Jackdaws love my big sphinx"
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for f in (lines, fonts, binding, password, scrolling, scrolled_pixels, layout):
+    for f in (lines, fonts, binding, password, scrolling, scrolled_pixels, layout, mouse, seek, freetype):
         f()
     for name, m in MOVIES.items():
         m.save(os.path.join(out, name + ".swf"))

@@ -15,6 +15,7 @@ namespace movie {
 namespace {
 
 const int32_t kFirstLineCapacity = 16;
+const int32_t kFieldLimit = 1 << 26;
 
 bool IsBreak(uint16_t c) { return c == 10 || c == 13; }
 bool IsWordEnd(uint16_t c) { return c == ' ' || c == '-' || IsBreak(c); }
@@ -105,8 +106,12 @@ bool ParseEditText(SEditText* f, SPlacedObject* object) {
   }
   f->variable = r.ReadString();
   if (f->flags & kEditHasText) f->initialText = r.ReadString();
-  f->fieldRect = {ch->bounds[0], ch->bounds[1], ch->bounds[2], ch->bounds[3]};
-  RectInset(&f->fieldRect, kFieldInset);
+  // Far beyond anything drawn, and room for the arithmetic of layout in 32 bits.
+  int32_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = Clamp(ch->bounds[i], -kFieldLimit, kFieldLimit);
+  f->fieldRect = {b[0] + kFieldInset, b[1] - kFieldInset, b[2] + kFieldInset, b[3] - kFieldInset};
+  if (f->fieldRect.xmax < f->fieldRect.xmin) f->fieldRect.xmax = f->fieldRect.xmin;
+  if (f->fieldRect.ymax < f->fieldRect.ymin) f->fieldRect.ymax = f->fieldRect.ymin;
   return true;
 }
 
@@ -332,8 +337,8 @@ void EditTextMouse(SEditText* f, const SPoint& point, bool down, uint32_t now) {
   MatrixTransformPoint(inv, point, &p);
   f->mousePoint = p;
   int32_t visible = VisibleLines(f);
-  int32_t line = (p.y - f->fieldRect.ymin) / f->lineHeight;
-  if (p.y < f->fieldRect.ymin) line = 0;
+  int64_t down64 = (static_cast<int64_t>(p.y) - f->fieldRect.ymin) / f->lineHeight;
+  int32_t line = static_cast<int32_t>(down64 < 0 ? 0 : (down64 > visible ? visible : down64));
   line = Clamp(line, 0, visible > 0 ? visible - 1 : 0) + f->vScroll;
   line = Clamp(line, 0, f->lineCount - 1);
   int32_t i = f->lineStarts[line];

@@ -1,0 +1,32 @@
+// Fuzz target: bytes as a whole movie played by the player, with the mouse pressing, dragging and
+// double-clicking over it and scripts' reads of fields' scroll: edit text records, their fonts
+// (own or device) and their variables must never be read past their tags.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "../support/STestHost.h"
+#include "MovieCtrl/stage/Stage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  movie_test::TestHost host(64, 48);
+  host.AddMovie("m.swf", std::vector<uint8_t>(data, data + size));
+  host.Open("m.swf");
+  const int points[][2] = {{4, 4}, {20, 12}, {20, 12}, {40, 30}, {63, 47}};
+  for (int i = 0; i < 4 && !host.actionAbort; i++) {
+    host.Tick(84);
+    for (const auto& p : points) {
+      host.HandleMouseDown(p[0], p[1]);
+      host.HandleMouseMove(p[0] + 9, p[1] + 40, true);
+      host.HandleMouseUp(p[0] + 9, p[1] + 40);
+      host.BlinkCaret();
+    }
+    for (const char* v : {"v1.scroll", "v1.maxscroll", "text.scroll", "/:a.maxscroll"}) {
+      movie::SetVariablePath(&host, nullptr, v, "3", 1);
+      movie::FreeStr(movie::GetVariable(&host, nullptr, v));
+    }
+    host.Paint(true);
+  }
+  return 0;
+}
