@@ -94,9 +94,11 @@ def fonts():
         field(m, k + 1, k + 1, 0, "x", variable=var, font=font)
         expect("fonts", 0, "@font:" + var, want)
     # Without a font record: the serif device font and no height (nothing visible).
-    m.add(w.define_edit_text(20, (0, 2000, 0, 400), "nofont", text="x"))
+    m.add(w.define_edit_text(20, (0, 2000, 2400, 2800), "nofont", text="a\rb", multiline=True))
     m.add(w.place_object2(20, 20))
     expect("fonts", 0, "@font:nofont", "1")
+    expect("fonts", 0, "@lines:nofont", "0,2")
+    expect("fonts", 0, "@same:0,120,100,140,100,0", "all white")
     # Metrics: a font of the movie's own with a layout block gives its ascent and descent; one
     # without gives stand-ins, never bytes past its code table.
     square = w.Shape([w.Solid(INK)])

@@ -79,6 +79,7 @@ bool ParseEditText(SEditText* f, SPlacedObject* object) {
   f->object = object;
   f->character = object ? object->character : nullptr;
   f->textColor = 0xFF000000u;  // black
+  f->layoutStale = true;
   f->fontId = 1;
   f->text = static_cast<uint16_t*>(std::calloc(1, sizeof(uint16_t)));
   if (!f->text) return false;
@@ -233,6 +234,7 @@ void SetEditTextString(SEditText* f, const char* s) {
   std::free(f->text);
   f->text = text;
   f->length = static_cast<int32_t>(n);
+  f->layoutStale = true;
   f->selStart = Clamp(f->selStart, 0, f->length);
   f->selEnd = Clamp(f->selEnd, 0, f->length);
 }

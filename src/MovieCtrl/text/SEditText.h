@@ -73,6 +73,7 @@ struct SEditText {
   bool* lineIndented;        // the line starts at the indent
   int32_t lineCount;
   int32_t lineCapacity;
+  bool layoutStale;          // the text changed since the lines were built
   int32_t* lineX;            // x of each line's first drawn character (twips)
   int32_t* widths;           // advance of every character (twips)
   int32_t widthsCapacity;

@@ -221,6 +221,7 @@ void DrawEditText(SEditText* f, const SMatrix& matrix, const SColorTransform& cx
     return;
   }
   PlaceLines(f);
+  f->layoutStale = false;
   int32_t visible = VisibleLines(f);
   if (f->scrollToCaret && draw) {
     ScrollToCaret(f);

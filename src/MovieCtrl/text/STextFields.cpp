@@ -140,10 +140,12 @@ bool STextFields::ScrollProperty(STimeline* timeline, const char* name, int oper
   SEditText* f = FindBound(&host_->stage->root, timeline, name);
   if (!f) return false;
   // The lines as they are now (the text may have changed since the last draw).
-  SColorTransform none;
-  CxformClear(&none);
-  SFieldContext context = {fonts_, false};
-  DrawEditText(f, f->matrix, none, false, context);
+  if (f->layoutStale) {
+    SColorTransform none;
+    CxformClear(&none);
+    SFieldContext context = {fonts_, false};
+    DrawEditText(f, f->matrix, none, false, context);
+  }
   int32_t maxScroll = GetMaxScroll(f);
   switch (operation) {
     case 0:
