@@ -175,6 +175,7 @@ class SPlayer : public SActionHost {
   bool panning = false;
   bool destroying = false;
   bool textActive = false;  // set by the input code while a text field is under the mouse
+  bool pressing = false;    // MouseAt runs for a press of the button (not a move with it held)
   uint32_t nextFrameTime = 0;
   bool timersOn = false;
   int32_t lastMouseState = -1;

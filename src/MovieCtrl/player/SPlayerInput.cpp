@@ -36,7 +36,7 @@ void SPlayer::DropTextFocus() {
   SPlacedObject* focused = textFields.focused;
   if (!focused) return;
   textFields.caretVisible = false;
-  if (focused->editText) focused->editText->dragging = false;
+  if (focused->editText) focused->editText->dragging = focused->editText->mouseDown = false;
   if (stage) stage->InvalidateObject(focused);
   textFields.focused = nullptr;
 }
@@ -58,10 +58,10 @@ void SPlayer::MouseAt(const SPoint& pt, bool down, bool redraw) {
   SPlacedObject* candidate = nullptr;
   if (!IsEditText(hit)) {
     textActive = false;
-    if (down) DropTextFocus();
+    if (down && pressing) DropTextFocus();
     candidate = hit;
   } else {
-    if (down && !SelectingField()) {
+    if (down && pressing && !SelectingField()) {
       if (textFields.focused != hit) DropTextFocus();
       textFields.focused = hit;
       if (hit->editText) EditTextMouse(hit->editText, StagePoint(pt), true, Now());
@@ -110,7 +110,9 @@ void SPlayer::HandleMouseMove(int32_t x, int32_t y, bool down) {
 void SPlayer::HandleMouseDown(int32_t x, int32_t y) {
   if (!movieStarted) return;
   SPoint pt = {x, y};
+  pressing = true;
   MouseAt(pt, true, true);
+  pressing = false;
   if (!movieStarted || !stage) return;
   if (!StageTracksButton(stage) && !SelectingField() && !RectIsEmpty(zoomRect)) {
     panning = true;

@@ -198,11 +198,13 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
     int clicks;       // at one point, 100 ms apart
     int32_t dragTo;   // -1: no drag
     int32_t start, end;
+    bool wiggle = false;  // the last press moves a pixel before its release
   } cases[] = {
       {"a click puts the caret before the character", 2, 1, -1, 2, 2},
       {"a double click selects the word between spaces", 7, 2, -1, 6, 10},
       {"a double click on the last word stops at the end", 13, 2, -1, 11, 16},
       {"a drag selects from the press to the release", 0, 0, 4, 0, 4},
+      {"the mouse moving with the button held keeps a double click's word", 1, 2, -1, 0, 5, true},
   };
   for (const Case& c : cases) {
     host->clock += 1000;  // no double click with the case before
@@ -211,6 +213,7 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
     int32_t px = x - 1;
     for (int k = 0; k < c.clicks; k++) {
       host->HandleMouseDown(px, y);
+      if (c.wiggle && k == c.clicks - 1) host->HandleMouseMove(px + 1, y, true);
       host->HandleMouseUp(px, y);
       host->clock += 100;
     }
