@@ -257,7 +257,7 @@ def seek():
     m.add(w.place_object2(1, 1), w.place_object2(2, 2))
     m.add(w.show_frame())
     m.add(w.place_object2(1, matrix=w.Matrix(tx=20), move=True))
-    m.add(w.do_action(Actions().stop()))
+    m.add(w.do_action(Actions().set_var("moved", "second text").set_var("still", "second still").stop()))
     m.add(w.show_frame())
 
 

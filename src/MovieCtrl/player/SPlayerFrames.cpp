@@ -76,7 +76,7 @@ int SPlayer::DrawFrame(STimeline* timeline, int frame, bool rebuild) {
     timeline->seeking = false;
     result = timeline->RunToFrame(frame);
     StageEndRebuild(stage, object);
-    textFields.SettleFocus(object);
+    textFields.RefillAfterRebuild(object);
   } else {
     timeline->seeking = true;
     timeline->RunToFrame(frame - 1);

@@ -48,7 +48,9 @@ void STextFields::FieldPlaced(SPlacedObject* object) {
   first_ = f;
   ++liveFields;
   object->editText = f;
-  RefreshEditText(f);
+  // Fields placed while their parent is rebuilt are filled once the rebuild is over.
+  SStage* stage = object->stage;
+  if (!stage || !stage->rebuildObject || stage->rebuildObject != object->parent) RefreshEditText(f);
 }
 
 void STextFields::FieldRemoved(SPlacedObject* object) {
@@ -180,11 +182,12 @@ void STextFields::SaveFocus(const SPlacedObject* rebuilt) {
   saved.dragging = f->dragging;
 }
 
-void STextFields::SettleFocus(SPlacedObject* rebuilt) {
-  // A focused field whose fresh copy took the focus but was then dropped for the kept one.
-  if (saved.variable && !focused && rebuilt) {
+void STextFields::RefillAfterRebuild(SPlacedObject* rebuilt) {
+  // Kept or new, every field of the rebuilt object shows its variable; the one that had the
+  // focus before takes it back.
+  if (rebuilt) {
     for (SPlacedObject* c = rebuilt->firstChild; c; c = c->next)
-      if (c->editText && RestoreFocus(c->editText)) break;
+      if (c->editText) RefreshEditText(c->editText);
   }
   ClearSavedFocus();
 }

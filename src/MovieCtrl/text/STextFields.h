@@ -44,9 +44,10 @@ class STextFields final : public SFieldHooks {
   // The timeline a field's variable is resolved from.
   static STimeline* FieldTimeline(const SPlacedObject* object);
 
-  // Focus across a rebuild of object's children: saved before, settled after.
+  // Focus across a rebuild of object's children: saved before; after it the object's fields are
+  // filled from their variables and the saved focus comes back.
   void SaveFocus(const SPlacedObject* rebuilt);
-  void SettleFocus(SPlacedObject* rebuilt);
+  void RefillAfterRebuild(SPlacedObject* rebuilt);
   void ClearSavedFocus();
 
   SPlacedObject* focused = nullptr;

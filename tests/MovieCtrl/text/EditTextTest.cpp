@@ -299,7 +299,7 @@ TEST_F(EditTextMovies, DragBelowTheFieldScrollsIt) {
 }
 
 // A focused field keeps its focus and selection when its timeline seeks back and is rebuilt,
-// whether the rebuild makes it anew (it moved) or keeps it.
+// whether the rebuild makes it anew (it moved) or keeps it, and shows its variable afterwards.
 TEST_F(EditTextMovies, FocusSurvivesABackwardSeek) {
   for (const char* name : {"moved", "still"}) {
     auto host = Play("seek");
@@ -324,6 +324,7 @@ TEST_F(EditTextMovies, FocusSurvivesABackwardSeek) {
     EXPECT_EQ(g->selStart, 1) << name;
     EXPECT_EQ(g->selEnd, 4) << name;
     EXPECT_EQ(host->textFields.saved.variable, nullptr);
+    EXPECT_EQ(FieldText(g), std::string("second ") + (g->variable[0] == 'm' ? "text" : "still")) << "filled from its variable";
     if (std::string(name) == "still") {
       EXPECT_EQ(g->object, before) << "an unchanged field is kept";
     }
