@@ -2,6 +2,9 @@
 // from the packing rules and the dither cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "MovieCtrl/raster/SPixelWriter.h"
 
 using namespace movie;
@@ -153,4 +156,78 @@ TEST(PixelFormats, OrderedAndDiffusedIndexWriters) {
   RowTargetSetY(&t, bits, 1);
   EXPECT_EQ(t.errNext[3 * 9], 0);
   RowTargetFree(&t);
+}
+
+namespace {
+// Error diffusion as defined, pixel by pixel: the error cells of column x are x + 1 of the rows
+// (one margin cell each side); columns without cells take the nearest colour.
+void DiffuseModel(const SColorInfo& info, int32_t y, int32_t x1, int32_t x2, const SRGBA16* buf, uint8_t* out,
+                  std::vector<int32_t>& cur, std::vector<int32_t>& next) {
+  const int32_t cells = int32_t(cur.size() / 3);
+  for (int32_t x = x1; x < x2; ++x, ++buf) {
+    if (x + 1 < 1 || x + 2 >= cells) {
+      *out++ = info.inverse[InverseIndex(buf->Red(), buf->Green(), buf->Blue())];
+      continue;
+    }
+    int32_t c[3] = {int32_t(buf->Red()), int32_t(buf->Green()), int32_t(buf->Blue())}, q[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] += cur[size_t(3 * (x + 1) + k)];
+      q[k] = std::min(15, std::max(0, (c[k] + g_noiseCell8[y & 7][x & 7]) >> 4));
+    }
+    uint8_t index = info.inverse[q[0] << 8 | q[1] << 4 | q[2]];
+    *out++ = index;
+    uint32_t pc = info.table.colors[index];
+    int32_t pal[3] = {int32_t((pc >> 16) & 255), int32_t((pc >> 8) & 255), int32_t(pc & 255)};
+    for (int k = 0; k < 3; ++k) {
+      int32_t e = c[k] - pal[k];
+      cur[size_t(3 * (x + 2) + k)] += e >> 1;
+      next[size_t(3 * x + k)] += e >> 2;
+      next[size_t(3 * (x + 1) + k)] += e >> 2;
+    }
+  }
+}
+}  // namespace
+
+// The 16-bit and 8-bit writers over many rows of varied spans (edges of the row included) give
+// what the pixel rule and the diffusion model give, pixel for pixel.
+TEST(PixelFormats, DitheredWritersFollowTheirRules) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  SColorTable cube = {256, {0}};
+  for (int i = 0; i < 256; ++i)
+    cube.colors[i] = 0xff000000u | (i % 6 * 51u) << 16 | (i / 6 % 6 * 51u) << 8 | (i / 36 % 6 * 51u);
+  const uint32_t w = 300, h = 9;
+  CBitBuffer b16, b8;
+  ASSERT_TRUE(b16.CreateBits(w, h, kPix555, nullptr, true));
+  ASSERT_TRUE(b8.CreateBits(w, h, kPix8, &cube, true));
+  SRowTarget t16, t8;
+  RowTargetInit(&t16, b16, 1);
+  RowTargetInit(&t8, b8, 2);
+  std::vector<int32_t> cur((w + 2) * 3), below((w + 2) * 3);
+  SRGBA16 span[kSpanMax];
+  uint8_t got[kSpanMax], want[kSpanMax];
+  for (int32_t y = 0; y < int32_t(h); ++y) {
+    RowTargetSetY(&t16, b16, y);
+    RowTargetSetY(&t8, b8, y);
+    cur.swap(below);
+    std::fill(below.begin(), below.end(), 0);
+    for (int32_t x = -3; x < int32_t(w) + 3;) {
+      int32_t n = int32_t(1 + next() % 120);
+      for (int32_t i = 0; i < n; ++i) span[i] = MakeRGBA16(next() & 255, next() & 255, next() & 255, 255);
+      int32_t a = std::max(x, 0), e = std::min(x + n, int32_t(w));
+      if (a < e) {
+        WriteSpan(&t16, a, e, span + (a - x));
+        for (int32_t i = a; i < e; ++i)
+          ASSERT_EQ(b16.Row(uint32_t(y))[2 * i] | b16.Row(uint32_t(y))[2 * i + 1] << 8,
+                    Pixel555(span[i - x], i, y, 1))
+              << i << "," << y;
+      }
+      WriteIndexDiffused(&t8, x, x + n, span, got);
+      DiffuseModel(*b8.colorInfo, y, x, x + n, span, want, cur, below);
+      for (int32_t i = 0; i < n; ++i) ASSERT_EQ(got[i], want[i]) << x + i << "," << y;
+      x += n;
+    }
+  }
+  RowTargetFree(&t8);
+  RowTargetFree(&t16);
 }

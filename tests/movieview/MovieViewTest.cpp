@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "MovieViewer.h"
 #include "ReferenceFrames.h"
@@ -366,6 +368,73 @@ TEST(MovieSurface, DepthsBelowEightDrawEightBitBitsDescribedAsEightBits)
         ::ReleaseDC(nullptr, screen);
     }
     SetScreenDepthOverride(0);
+}
+
+// At 16 bits the bits reach GDI as a 5-6-5 copy of the damaged rectangle: whichever layout the
+// 16-bit screen keeps (5-6-5 or 5-5-5), it gets the very pixels a copy of the 5-5-5 bits gives,
+// for every 5-5-5 value, and nothing outside the rectangle.
+TEST(MovieSurface, SixteenBitCopyGivesWhatTheBitsGive)
+{
+    SetScreenDepthOverride(16);
+    movie::CBitBuffer bits;
+    SNativeBits native;
+    ASSERT_TRUE(native.Create(&bits, 256, 128));
+    SetScreenDepthOverride(0);
+    ASSERT_EQ(bits.format, movie::kPix555);
+    EXPECT_TRUE(native.CopiesIn565());
+    for (uint32_t y = 0; y < 128; y++)
+        for (uint32_t x = 0; x < 256; x++)
+        {
+            uint32_t v = y * 256 + x;
+            bits.Row(y)[2 * x] = uint8_t(v);
+            bits.Row(y)[2 * x + 1] = uint8_t(v >> 8);
+        }
+    struct Target
+    {
+        WORD bitCount;
+        DWORD compression, masks[3];
+    } targets[] = {{16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}}, {16, BI_RGB, {}}};
+    HDC screen = ::GetDC(nullptr);
+    for (const Target& t : targets)
+    {
+        SCOPED_TRACE(::testing::Message() << t.bitCount << " bits, compression " << t.compression);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            DWORD masks[3];
+        } info = {};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = 256;
+        info.header.biHeight = -128;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = t.bitCount;
+        info.header.biCompression = t.compression;
+        std::memcpy(info.masks, t.masks, sizeof info.masks);
+        void* pixels = nullptr;
+        HBITMAP dib = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels,
+                                         nullptr, 0);
+        ASSERT_TRUE(dib && pixels);
+        const size_t size = size_t(t.bitCount / 8) * 256 * 128;
+        HDC mem = ::CreateCompatibleDC(screen);
+        HGDIOBJ old = ::SelectObject(mem, dib);
+        auto shot = [&](bool plain, int x, int y, int w, int h) {
+            std::memset(pixels, 0xA5, size);
+            if (plain)
+                ::SetDIBitsToDevice(mem, x, y, DWORD(w), DWORD(h), x, int(bits.height) - (y + h), 0, bits.height,
+                                    bits.bits, reinterpret_cast<const BITMAPINFO*>(&native.Header()), DIB_RGB_COLORS);
+            else
+                native.Blit(mem, bits, x, y, w, h, x, y);
+            ::GdiFlush();
+            const uint8_t* p = static_cast<const uint8_t*>(pixels);
+            return std::vector<uint8_t>(p, p + size);
+        };
+        EXPECT_TRUE(shot(true, 0, 0, 256, 128) == shot(false, 0, 0, 256, 128));
+        EXPECT_TRUE(shot(true, 37, 11, 101, 60) == shot(false, 37, 11, 101, 60));
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+        ::DeleteObject(dib);
+    }
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST(MovieTiming, TwelveFramesASecondOverFiveSeconds)

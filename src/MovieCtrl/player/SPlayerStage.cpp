@@ -113,6 +113,15 @@ void StageDraw(SStage* stage) {
   if (stage) stage->DrawStage();
 }
 
+static_assert(kStageDrawnRectsMax == kMaxDamage, "every drawn rectangle is handed out");
+
+int StageDrawnRects(SStage* stage, SRect* out, int max) {
+  int n = 0;
+  if (stage)
+    for (int i = 0; i < stage->drawnCount && n < max; i++) out[n++] = stage->drawnRects[i];
+  return n;
+}
+
 bool StageFrameIncomplete(SStage* stage) { return stage && stage->frameIncomplete; }
 
 bool StageTracksButton(SStage* stage) { return stage && stage->tracker.object; }

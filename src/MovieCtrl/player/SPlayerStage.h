@@ -47,6 +47,9 @@ bool StageDamageBounds(SStage* stage, SRect* out);
 void StageAddDamage(SStage* stage, const SRect& units);
 void StageDamageAll(SStage* stage);
 void StageDraw(SStage* stage);
+// The pixel rectangles the last StageDraw drew (at most max); 0 when it drew none.
+const int kStageDrawnRectsMax = 4;
+int StageDrawnRects(SStage* stage, SRect* out, int max);
 // The last drawing pass could not draw everything (a pool or a budget ran out).
 bool StageFrameIncomplete(SStage* stage);
 bool StageTracksButton(SStage* stage);

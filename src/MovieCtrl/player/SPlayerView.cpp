@@ -166,7 +166,17 @@ void SPlayer::BlitDamage() {
     if (!RectIsEmpty(blitRect)) {
       SRect all = {0, static_cast<int32_t>(bits.width), 0, static_cast<int32_t>(bits.height)}, r;
       RectIntersect(blitRect, all, &r);
-      if (!RectIsEmpty(r) && r.xmax > r.xmin && r.ymax > r.ymin) BltBits(r);
+      if (RectIsEmpty(r) || r.xmax <= r.xmin || r.ymax <= r.ymin) return;
+      // Only what was drawn changed: the drawn rectangles are copied, not the box around them
+      // (two small objects far apart would copy most of the window).
+      SRect drawn[kStageDrawnRectsMax];
+      int n = StageDrawnRects(stage, drawn, kStageDrawnRectsMax);
+      if (n == 0) BltBits(r);
+      for (int i = 0; i < n; i++) {
+        SRect d;
+        RectIntersect(drawn[i], r, &d);
+        if (!RectIsEmpty(d) && d.xmax > d.xmin && d.ymax > d.ymin) BltBits(d);
+      }
     }
     return;
   }

@@ -94,11 +94,18 @@ void WriteIndexNearest(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* buf
 }
 
 void WriteIndexOrdered(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* buf, uint8_t* out) {
+  // Locals: the byte stores below could otherwise alias the target's fields.
+  const uint8_t* inverse = t->colorInfo ? t->colorInfo->inverse : nullptr;
+  const uint8_t* cell = g_ditherCell8[t->y & 7];
+  if (!inverse) {
+    std::memset(out, 0, (size_t)(x2 > x1 ? x2 - x1 : 0));
+    return;
+  }
   for (int32_t x = x1; x < x2; ++x, ++buf) {
-    uint32_t d = g_ditherCell8[t->y & 7][x & 7];
+    uint32_t d = cell[x & 7];
     uint32_t qr = Min(15, (buf->Red() + d) >> 4), qg = Min(15, (buf->Green() + d) >> 4),
              qb = Min(15, (buf->Blue() + d) >> 4);
-    *out++ = t->colorInfo ? t->colorInfo->inverse[qr << 8 | qg << 4 | qb] : 0;
+    *out++ = inverse[qr << 8 | qg << 4 | qb];
   }
 }
 
@@ -119,30 +126,41 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
     }
     t->errPixels = pixels;
   }
-  for (int32_t x = x1; x < x2; ++x, ++buf) {
-    int32_t cell = x + 1;
-    if (cell < 1 || cell + 1 >= t->errPixels) {
-      *out++ = PaletteEntryIndex(*t, buf->Red(), buf->Green(), buf->Blue());
-      continue;
-    }
-    int32_t* cur = t->errCur + 3 * cell;
-    int32_t c[3] = {(int32_t)buf->Red() + cur[0], (int32_t)buf->Green() + cur[1], (int32_t)buf->Blue() + cur[2]};
-    int32_t d = g_noiseCell8[t->y & 7][x & 7];
-    int32_t q[3];
-    for (int k = 0; k < 3; ++k) q[k] = Clamp((c[k] + d) >> 4, 0, 15);
-    uint8_t index = t->colorInfo->inverse[q[0] << 8 | q[1] << 4 | q[2]];
-    *out++ = index;
-    uint32_t pc = t->colorInfo->table.colors[index];
-    int32_t pal[3] = {(int32_t)((pc >> 16) & 255), (int32_t)((pc >> 8) & 255), (int32_t)(pc & 255)};
-    int32_t* right = cur + 3;
-    int32_t* below = t->errNext + 3 * cell;
-    for (int k = 0; k < 3; ++k) {
-      int32_t e = c[k] - pal[k];
-      right[k] += e >> 1;
-      below[k - 3] += e >> 2;
-      below[k] += e >> 2;
+  // Locals: the byte stores below could otherwise alias the target's fields.
+  const SColorInfo* info = t->colorInfo;
+  const uint8_t* inverse = info->inverse;
+  const uint32_t* colors = info->table.colors;
+  const uint8_t* noise = g_noiseCell8[t->y & 7];
+  // Columns 0 .. errPixels - 3 have error cells (cell x + 1, one margin cell each side); columns
+  // outside them take the nearest colour.
+  const int32_t end = x2 < t->errPixels - 2 ? x2 : t->errPixels - 2;
+  int32_t x = x1;
+  for (; x < x2 && x < 0; ++x, ++buf) *out++ = inverse[InverseIndex(buf->Red(), buf->Green(), buf->Blue())];
+  if (x < end) {
+    int32_t* cur = t->errCur + 3 * (x + 1);
+    int32_t* below = t->errNext + 3 * (x + 1);
+    for (; x < end; ++x, ++buf, cur += 3, below += 3) {
+      const int32_t r = (int32_t)buf->Red() + cur[0], g = (int32_t)buf->Green() + cur[1],
+                    b = (int32_t)buf->Blue() + cur[2];
+      const int32_t d = noise[x & 7];
+      const uint8_t index = inverse[Clamp((r + d) >> 4, 0, 15) << 8 | Clamp((g + d) >> 4, 0, 15) << 4 |
+                                    Clamp((b + d) >> 4, 0, 15)];
+      *out++ = index;
+      const uint32_t pc = colors[index];
+      const int32_t er = r - (int32_t)((pc >> 16) & 255), eg = g - (int32_t)((pc >> 8) & 255),
+                    eb = b - (int32_t)(pc & 255);
+      cur[3] += er >> 1;
+      cur[4] += eg >> 1;
+      cur[5] += eb >> 1;
+      below[-3] += er >> 2;
+      below[-2] += eg >> 2;
+      below[-1] += eb >> 2;
+      below[0] += er >> 2;
+      below[1] += eg >> 2;
+      below[2] += eb >> 2;
     }
   }
+  for (; x < x2; ++x, ++buf) *out++ = inverse[InverseIndex(buf->Red(), buf->Green(), buf->Blue())];
 }
 
 void ReadSpanBlank(const SRowTarget&, int32_t x1, int32_t x2, SRGBA16* buf) {
@@ -220,6 +238,21 @@ void WriteSpan(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* buf) {
       IndexRow(t, x1, x2, buf, row + t->offset + x1);
       break;
     case kPix555:
+      if (t->ditherMode) {
+        // The 4 x 4 cell's row for this pixel row; locals, since the byte stores could alias *t.
+        const uint8_t* cell = g_ditherCell4[t->y & 3];
+        const int32_t offset = t->offset;
+        for (int32_t i = x1; i < x2; ++i, ++buf) {
+          const int32_t x = offset + i;
+          const uint32_t d = cell[x & 3];
+          const uint32_t v = Min(31, (buf->Red() + d) >> 3) << 10 | Min(31, (buf->Green() + d) >> 3) << 5 |
+                             Min(31, (buf->Blue() + d) >> 3);
+          row[2 * x] = (uint8_t)v;
+          row[2 * x + 1] = (uint8_t)(v >> 8);
+        }
+        break;
+      }
+      [[fallthrough]];
     case kPix565:
       for (int32_t i = x1; i < x2; ++i, ++buf) {
         int32_t x = t->offset + i;

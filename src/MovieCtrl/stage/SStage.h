@@ -196,6 +196,8 @@ class SStage final : public STagListener {
   bool needsUpdate = false;
   SRect stageRect;             // raster units
   SRect drawnArea;             // pixels: union of what the last DrawStage drew
+  SRect drawnRects[kMaxDamage];  // pixels: the rectangles the last DrawStage drew
+  int drawnCount = 0;
   SRect damageBounds;          // raster units
   SDamageList damage;
   SRaster raster;

@@ -160,6 +160,7 @@ void SStage::DrawStage() {
     rebuildEdges = false;
   }
   if (needsUpdate) Update();
+  drawnCount = 0;
   if (damage.count > 0 && bits && bits->BitsValid()) {
     // Placements refused since the last drawing (over the object bound) leave this frame short.
     frameIncomplete = placementsRefused != refusedWhenDrawn;
@@ -176,6 +177,7 @@ void SStage::DrawStage() {
       if (antialias) px = {u.xmin >> 2, (u.xmax + 3) >> 2, u.ymin >> 2, (u.ymax + 3) >> 2};
       else px = u;
       RectUnion(drawnArea, px, &drawnArea);
+      drawnRects[drawnCount++] = px;
       DrawDamageRect(px);
     }
   }

@@ -1,6 +1,10 @@
 #include "MovieCtrl/win32/SNativeBits.h"
 
 #include <cstring>
+#include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/Debug.h"
 
@@ -61,6 +65,7 @@ void GetSystemColorTable(movie::SColorTable* table)
 SNativeBits::SNativeBits() : m_hPalette(nullptr)
 {
     std::memset(&m_info, 0, sizeof m_info);
+    std::memset(&m_info565, 0, sizeof m_info565);
     std::memset(&m_indexInfo, 0, sizeof m_indexInfo);
 }
 
@@ -71,6 +76,7 @@ void SNativeBits::Free()
     if (m_hPalette)
         ::DeleteObject(m_hPalette);
     m_hPalette = nullptr;
+    std::vector<uint8_t>().swap(m_copy565);
 }
 
 bool SNativeBits::Create(movie::CBitBuffer* bits, int w, int h)
@@ -135,14 +141,69 @@ bool SNativeBits::Create(movie::CBitBuffer* bits, int w, int h)
         for (int i = 0; i < 256; i++)
             m_indexInfo.indices[i] = WORD(i);
     }
+    // 16-bit screens nearly always keep 5-6-5 pixels (and a bitmap compatible with the screen
+    // does not tell under every system). On a 5-5-5 screen GDI drops the repeated bit again,
+    // so either way the screen shows the same colours as the 5-5-5 bits.
+    if (bits->format == movie::kPix555)
+    {
+        try
+        {
+            m_copy565.assign(size_t(bits->rowBytes) * bits->height, 0);
+        }
+        catch (const std::bad_alloc&)
+        {
+            TRACE(L"No memory for a 5-6-5 copy: GDI converts the bits\n");
+        }
+        m_info565.header = hdr;
+        m_info565.header.biCompression = BI_BITFIELDS;
+        m_info565.masks[0] = 0xF800;
+        m_info565.masks[1] = 0x07E0;
+        m_info565.masks[2] = 0x001F;
+    }
     TRACE(L"NativeBitmap created\n");
     return bits->BitsValid();
+}
+
+void SNativeBits::Blit565(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
+{
+    for (int row = sy; row < sy + h; row++)
+    {
+        size_t at = size_t(bits.Row(uint32_t(row)) - bits.bits) + size_t(sx) * 2;
+        const uint16_t* from = reinterpret_cast<const uint16_t*>(bits.bits + at);
+        uint16_t* to = reinterpret_cast<uint16_t*>(m_copy565.data() + at);
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i keep = _mm_set1_epi16(short(0xFFC0)), top = _mm_set1_epi16(0x20), low = _mm_set1_epi16(0x1F);
+        for (; i + 8 <= w; i += 8)
+        {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            __m128i r = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 1), keep),
+                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 4), top), _mm_and_si128(v, low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), r);
+        }
+#endif
+        for (; i < w; i++)
+        {
+            uint32_t v = from[i];
+            to[i] = uint16_t(((v << 1) & 0xFFC0) | ((v >> 4) & 0x20) | (v & 0x1F));
+        }
+    }
+    int ySrc = bits.bottomUp ? int(bits.height) - (sy + h) : sy;
+    ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, m_copy565.data(),
+                        reinterpret_cast<const BITMAPINFO*>(&m_info565), DIB_RGB_COLORS);
 }
 
 void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
 {
     if (!hDC || !bits.BitsValid() || w < 1 || h < 1)
         return;
+    // Only a rectangle inside the bits is widened (GDI clips the rest of a plain copy itself).
+    if (!m_copy565.empty() && m_copy565.size() == size_t(bits.rowBytes) * bits.height && sx >= 0 && sy >= 0 &&
+        sx + w <= int(bits.width) && sy + h <= int(bits.height))
+    {
+        Blit565(hDC, bits, x, y, w, h, sx, sy);
+        return;
+    }
     HPALETTE hOld = nullptr;
     if (m_hPalette)
     {

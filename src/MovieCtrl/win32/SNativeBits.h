@@ -3,6 +3,9 @@
 // header and palette that describe the bits to GDI, and the copy of a rectangle to a window DC.
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "MovieCtrl/player/Player.h"
 
 // Bits per pixel of the screen (BITSPIXEL x PLANES); a test may pin it (0 lets the screen say).
@@ -37,8 +40,21 @@ public:
     void Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
     HPALETTE Palette() const { return m_hPalette; }
     const BITMAPINFOHEADER& Header() const { return m_info.header; }
+    // Whether 5-5-5 bits reach the screen through a 5-6-5 copy.
+    bool CopiesIn565() const { return !m_copy565.empty(); }
 
 private:
+    // On a 5-6-5 screen GDI would convert every copied 5-5-5 pixel on its generic path. The
+    // damaged rectangle is widened here into the screen's layout instead (green's top bit
+    // repeated below, as that conversion does), and GDI copies it as it stands.
+    void Blit565(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
+    struct Info565
+    {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } m_info565;
+    std::vector<uint8_t> m_copy565;
+
     struct Info
     {
         BITMAPINFOHEADER header;
