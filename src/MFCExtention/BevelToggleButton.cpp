@@ -3,6 +3,7 @@
 BEGIN_MESSAGE_MAP(CBevelToggleButton, CBevelButton)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CBevelToggleButton::CBevelToggleButton() : m_bState(FALSE), m_bChanged(FALSE), m_bButtonDown(FALSE) {}
@@ -32,5 +33,16 @@ void CBevelToggleButton::OnLButtonUp(UINT, CPoint point)
         Invalidate();
     }
     m_bButtonDown = FALSE;
+    Default();
+}
+
+// The space bar clicks the button as the mouse does: the state turns with it.
+void CBevelToggleButton::OnKeyUp(UINT nChar, UINT, UINT)
+{
+    if (nChar == VK_SPACE && (GetState() & BST_PUSHED)) {
+        m_bState = !m_bState;
+        m_bChanged = TRUE;
+        Invalidate();
+    }
     Default();
 }

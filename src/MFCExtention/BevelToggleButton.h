@@ -1,5 +1,5 @@
-// A classic-look push button that latches: each click inside it turns its state over, and it
-// shows pushed in while the state is on.
+// A classic-look push button that latches: each click inside it (or press of the space bar)
+// turns its state over, and it shows pushed in while the state is on.
 #pragma once
 
 #include "MFCExtention/BevelButton.h"
@@ -20,6 +20,7 @@ protected:
 
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
 
     BOOL m_bState;
     BOOL m_bChanged;

@@ -72,6 +72,13 @@ BOOL CBusyProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd
     return TRUE;
 }
 
+// Also for a window taken over from a dialog: the blocks fit it from the start.
+void CBusyProgressCtrl::PreSubclassWindow()
+{
+    CWnd::PreSubclassWindow();
+    Recalc();
+}
+
 int CBusyProgressCtrl::GetLastStep() const
 {
     if (m_nMode == BPM_MODE_BUSY && m_nGranularity == BPM_GRAN_SUBBLOCK)

@@ -55,6 +55,7 @@ public:
     COLORREF GetColor(int nIndex) const { return nIndex >= 0 && nIndex < 5 ? m_colors[nIndex] : CLR_INVALID; }
 
 protected:
+    void PreSubclassWindow() override;
     // Drawing, in the off-screen DC; rBlock is one block's rectangle.
     virtual void DrawBackground(CDC* pDC, const CRect& rClient);
     virtual void DrawBlock(CDC* pDC, const CRect& rBlock);

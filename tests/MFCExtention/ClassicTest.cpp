@@ -526,6 +526,10 @@ TEST(ClassicBehaviour, CheckBoxRadioToggleAndPushButtonsThroughTheirMessages)
         states.push_back(three->SendMessage(BM_GETCHECK));
     }
     EXPECT_EQ((std::vector<LRESULT>{1, 2, 0, 1}), states);
+    // The button's own click message goes the same way.
+    check->SendMessage(BM_CLICK);
+    EXPECT_EQ(BST_CHECKED, check->SendMessage(BM_GETCHECK));
+    EXPECT_EQ(5, parent.Clicks(10));
 
     // Radio buttons: checking one clears the others of its group only, by click and by space.
     Send(*other, BM_SETCHECK, BST_CHECKED);
@@ -577,6 +581,12 @@ TEST(ClassicBehaviour, CheckBoxRadioToggleAndPushButtonsThroughTheirMessages)
     EXPECT_TRUE(toggle->GetToggleState());
     EXPECT_TRUE(toggle->IsChanged());
     EXPECT_EQ(3, parent.Clicks(30));
+    // The space bar and the click message turn it as well.
+    Space(*toggle);
+    EXPECT_FALSE(toggle->GetToggleState());
+    toggle->SendMessage(BM_CLICK);
+    EXPECT_TRUE(toggle->GetToggleState());
+    EXPECT_EQ(5, parent.Clicks(30));
 
     // A plain push button: a double click is a second click.
     Click(*push);
