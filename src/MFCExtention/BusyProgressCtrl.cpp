@@ -135,15 +135,16 @@ void CBusyProgressCtrl::Step()
         m_nCurStep = (m_nCurStep <= 0 || m_nCurStep > last) ? last : m_nCurStep - 1;
         break;
     default: {
-        int next = m_nCurStep + (m_nDirection < 0 ? -1 : 1);
-        if (next >= last) {
-            next = last;
+        // A block set out of the range comes back in from the nearer end.
+        int next;
+        if (m_nDirection < 0)
+            next = m_nCurStep <= 0 ? 0 : m_nCurStep > last ? last : m_nCurStep - 1;
+        else
+            next = m_nCurStep >= last ? last : m_nCurStep < 0 ? 0 : m_nCurStep + 1;
+        if (next >= last)
             m_nDirection = -1;
-        }
-        if (next <= 0) {
-            next = 0;
+        else if (next <= 0)
             m_nDirection = 1;
-        }
         m_nCurStep = next;
         break;
     }
@@ -272,7 +273,7 @@ void CBusyProgressCtrl::OnPaint()
     if (m_nMode == BPM_MODE_PROGRESS) {
         double filled = 0;
         if (m_nUpper > m_nLower) {
-            double f = double(m_nCurStep - m_nLower) / double(m_nUpper - m_nLower);
+            double f = (double(m_nCurStep) - m_nLower) / (double(m_nUpper) - m_nLower);
             filled = (f < 0 ? 0 : f > 1 ? 1 : f) * n;
         }
         int full = int(filled);

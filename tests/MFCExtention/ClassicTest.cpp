@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -331,6 +332,10 @@ TEST(ClassicBehaviour, BusyStepsBounceWrapGranularityProgressAndBlockSizes)
     Send(busy, BPM_SETGRANULARITY, BPM_GRAN_BLOCK);
     Send(busy, BPM_SETCURRENTSTEP, 9);
     EXPECT_EQ((std::vector<int>{3, 2, 1}), Steps(busy, 3));
+    Send(busy, BPM_SETCURRENTSTEP, WPARAM(INT_MAX));
+    EXPECT_EQ((std::vector<int>{3, 2}), Steps(busy, 2));
+    Send(busy, BPM_SETCURRENTSTEP, WPARAM(INT_MIN));
+    EXPECT_EQ((std::vector<int>{0, 1}), Steps(busy, 2));
 
     // Progress mode: a position in the range that steps up to the top and stays; no worker runs.
     Send(busy, BPM_SETMODE, BPM_MODE_PROGRESS);
@@ -341,6 +346,9 @@ TEST(ClassicBehaviour, BusyStepsBounceWrapGranularityProgressAndBlockSizes)
     Send(busy, BPM_START);
     EXPECT_FALSE(busy.IsRunning());
     Send(busy, BPM_SETRANGE, 5, 5);  // an empty range paints, dividing by nothing
+    busy.RedrawWindow();
+    Send(busy, BPM_SETRANGE, WPARAM(INT_MIN), LPARAM(INT_MAX));  // nor does the widest one overflow
+    Send(busy, BPM_SETCURRENTSTEP, WPARAM(INT_MAX));
     busy.RedrawWindow();
     Send(busy, BPM_SETMODE, 7);      // not a mode: kept
     EXPECT_EQ(BPM_MODE_PROGRESS, busy.GetMode());
