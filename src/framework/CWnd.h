@@ -113,6 +113,13 @@ public:
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
     int GetWindowRgn(HRGN hRgn) const { return ::GetWindowRgn(m_hWnd, hRgn); }
 
+    // The window's own scroll bars (SB_HORZ, SB_VERT).
+    int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
+    // The highest position the bar scrolls to: its maximum less the page plus one, never below its
+    // minimum; 0 when the window has no such bar.
+    int GetScrollLimit(int nBar) const;
+
     // Timers, capture and focus.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr)
     {

@@ -57,6 +57,8 @@ private:
      }},
 
 #define AFX_VOID_RESULT(call) { call; *pResult = 0; return TRUE; }
+// A notification handler writes its own result (0 unless it says otherwise).
+#define AFX_NOTIFY_RESULT(call) { *pResult = 0; call; return TRUE; }
 
 // Command and notification entries.
 #define ON_COMMAND(id, fn) AFX_ENTRY(WM_COMMAND, 0, id, id, AFX_VOID_RESULT(p->fn()))
@@ -69,7 +71,7 @@ private:
 #define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
 #define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
 #define ON_NOTIFY(code, id, fn) \
-    AFX_ENTRY(WM_NOTIFY, code, id, id, AFX_VOID_RESULT(p->fn(reinterpret_cast<NMHDR*>(lParam), pResult)))
+    AFX_ENTRY(WM_NOTIFY, code, id, id, AFX_NOTIFY_RESULT(p->fn(reinterpret_cast<NMHDR*>(lParam), pResult)))
 #define ON_MESSAGE(msg, fn) \
     AFX_ENTRY(msg, 0, 0, 0, { *pResult = p->fn(wParam, lParam); return TRUE; })
 #define ON_REGISTERED_MESSAGE(var, fn) ON_MESSAGE(var, fn)
@@ -82,7 +84,7 @@ private:
     AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, { *pResult = 0; return p->fn(); })
 #define ON_NOTIFY_REFLECT(code, fn) \
     AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, \
-              AFX_VOID_RESULT(p->fn(reinterpret_cast<NMHDR*>(lParam), pResult)))
+              AFX_NOTIFY_RESULT(p->fn(reinterpret_cast<NMHDR*>(lParam), pResult)))
 #define ON_NOTIFY_REFLECT_EX(code, fn) \
     AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, \
               { return p->fn(reinterpret_cast<NMHDR*>(lParam), pResult); })
