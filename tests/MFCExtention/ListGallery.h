@@ -16,6 +16,7 @@ public:
     CSkinListCtrl files, license, shortList;
     std::atomic<bool> ready{false};
     std::atomic<int> fileChanges{0};
+    std::atomic<int> lastColumnClick{-1};
     std::function<void(CListGalleryDlg*)> onInit;
 
     // Runs fn on the dialog's own thread (captures and timers belong to that thread).
@@ -34,6 +35,7 @@ protected:
         ++fileChanges;
         *pResult = 0;
     }
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT*) { lastColumnClick = reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem; }
     LRESULT OnRun(WPARAM, LPARAM lParam)
     {
         (*reinterpret_cast<const std::function<void()>*>(lParam))();

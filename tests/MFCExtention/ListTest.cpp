@@ -408,6 +408,34 @@ TEST(SkinList, WheelKeysHeaderPaintAndSelectionColours)
     RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Sleep(100);
     checkHeader(1);
+
+    // A click on a header item still reaches the parent as a column click.
+    RECT ir;
+    SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&ir));
+    Click(header, ir.left + 20, 5);
+    EXPECT_EQ(2, dlg.lastColumnClick);
+
+    // The license list's background bitmap stays fixed to the window while its rows scroll.
+    CSkinListCtrl& lic = dlg.license;
+    RECT lc;
+    GetClientRect(lic.m_hWnd, &lc);
+    const POINT spots[] = {{lc.right - 4, 5}, {lc.right - 4, lc.bottom / 2}, {lc.right - 3, lc.bottom - 3}};
+    auto background = [&] {
+        int same = 0;
+        for (POINT p : spots) {
+            RECT cell = {p.x, p.y, p.x + 1, p.y + 1};
+            RECT at = InDialog(h, lic.m_hWnd, &cell);
+            same += Near(SkinPixel(195, p.x, p.y), windriver::Capture(h, &at).At(0, 0));
+        }
+        return same;
+    };
+    EXPECT_EQ(3, background());
+    HWND lbar = lic.GetVScrollBar().m_hWnd;
+    Click(lbar, 6, Height(lbar) - 24);
+    Click(lbar, 6, Height(lbar) - 24);
+    EXPECT_EQ(2, Top(lic));
+    Sleep(100);
+    EXPECT_EQ(3, background());
 }
 
 TEST(SkinList, EmptyRangeTinyBarsAndBarsFollowingTheList)
@@ -449,17 +477,36 @@ TEST(SkinList, EmptyRangeTinyBarsAndBarsFollowingTheList)
     EXPECT_EQ(36, vs.GetThumbTop());
     EXPECT_EQ(25, hs.GetThumbLeft());
 
-    // A bar too short for its thumb to travel does not scroll the list either.
+    // A bar with no room for its thumb to travel (or less than none) leaves the list where it is.
     CSkinListCtrl& f = dlg.files;
     CSkinVScrollBar& fv = f.GetVScrollBar();
-    RECT saved;
-    GetWindowRect(fv.m_hWnd, &saved);
-    MapWindowPoints(nullptr, h, reinterpret_cast<LPPOINT>(&saved), 2);
-    dlg.OnUiThread([&] { fv.MoveWindow(saved.left, saved.top, 17, 90, FALSE); fv.UpdateThumbPosition(); });
-    Press(fv.m_hWnd, 6, fv.GetThumbTop() + 13);
-    Move(fv.m_hWnd, 6, 80);
-    Release(fv.m_hWnd, 6, 80);
-    EXPECT_EQ(0, Top(f));
+    CSkinHScrollBar& fh = f.GetHScrollBar();
+    SendMessageW(f.m_hWnd, LVM_SCROLL, 40, 15 * 5);
+    const int top = Top(f), left = HPos(f);
+    ASSERT_GT(top, 0);
+    ASSERT_GT(left, 0);
+    for (int less : {0, 10}) {
+        SCOPED_TRACE("travel " + std::to_string(-less));
+        dlg.OnUiThread([&] {
+            fv.MoveWindow(0, 0, 17, 98 - less, FALSE);
+            fh.MoveWindow(0, 0, 75 - less, 17, FALSE);
+            fv.UpdateThumbPosition();
+            fh.UpdateThumbPosition();
+        });
+        EXPECT_EQ(36, fv.GetThumbTop());
+        EXPECT_EQ(25, fh.GetThumbLeft());
+        Press(fv.m_hWnd, 6, 36 + 13);
+        Move(fv.m_hWnd, 6, 80);
+        Move(fv.m_hWnd, 6, 0);
+        Release(fv.m_hWnd, 6, 0);
+        Press(fh.m_hWnd, 25 + 13, 6);
+        Move(fh.m_hWnd, 70, 6);
+        Move(fh.m_hWnd, 0, 6);
+        Release(fh.m_hWnd, 30, 6);  // on the thumb, off the arrows
+        EXPECT_EQ(top, Top(f));
+        EXPECT_EQ(left, HPos(f));
+    }
+    dlg.OnUiThread([&] { f.PositionScrollBars(); });
 
     // The bars follow the list's own: more rows bring the vertical bar, fewer take it away; a moved
     // list takes its bars along.
