@@ -60,6 +60,13 @@ const CString& CSkinHeaderCtrl::GetSkinFontFace()
     return m_face;
 }
 
+LRESULT CSkinHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFONT)
+        wParam = reinterpret_cast<WPARAM>(GetSkinFont()->m_hObject);
+    return CHeaderCtrl::WindowProc(message, wParam, lParam);
+}
+
 BOOL CSkinHeaderCtrl::OnEraseBkgnd(CDC*) { return FALSE; }
 
 void CSkinHeaderCtrl::OnPaint()

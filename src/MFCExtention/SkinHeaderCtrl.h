@@ -17,6 +17,9 @@ public:
     const CString& GetSkinFontFace();
 
 protected:
+    // The header keeps the skin's font (its height fits the skin's bitmaps) whatever font the list
+    // hands it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 

@@ -46,7 +46,7 @@ BOOL CSkinListCtrl::Init()
     ModifyStyle(0, WS_CLIPSIBLINGS);
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header && !m_header.m_hWnd && m_header.SubclassWindow(header))
-        m_header.SetFont(m_header.GetSkinFont(), FALSE);
+        m_header.SendMessage(WM_SETFONT, 0, FALSE);  // it takes the skin's font
     CRect none(0, 0, 0, 0);
     if (!m_vbar.Create(this, none) || !m_hbar.Create(this, none)) {
         m_vbar.DestroyWindow();

@@ -532,6 +532,24 @@ TEST(SkinList, EmptyRangeTinyBarsAndBarsFollowingTheList)
     });
     EXPECT_FALSE(IsWindowVisible(vs.m_hWnd));
 
+    // A hidden list hides its bars; a new font for the list leaves the header at the skin's height.
+    HWND fbars[2] = {f.GetVScrollBar().m_hWnd, f.GetHScrollBar().m_hWnd};
+    RECT hr0;
+    GetWindowRect(f.GetSkinHeader().m_hWnd, &hr0);
+    dlg.OnUiThread([&] {
+        f.ShowWindow(SW_HIDE);
+        f.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), TRUE);
+    });
+    EXPECT_FALSE(IsWindowVisible(fbars[0]));
+    EXPECT_FALSE(IsWindowVisible(fbars[1]));
+    dlg.OnUiThread([&] { f.ShowWindow(SW_SHOW); });
+    EXPECT_TRUE(IsWindowVisible(fbars[0]));
+    EXPECT_TRUE(IsWindowVisible(fbars[1]));
+    RECT hr1;
+    GetWindowRect(f.GetSkinHeader().m_hWnd, &hr1);
+    EXPECT_EQ(hr0.bottom - hr0.top, hr1.bottom - hr1.top);
+    EXPECT_LE(hr1.bottom - hr1.top, 12);
+
     // A list that goes takes its bars with it.
     HWND bars[2] = {vs.m_hWnd, hs.m_hWnd};
     dlg.OnUiThread([&] { s.DestroyWindow(); });
