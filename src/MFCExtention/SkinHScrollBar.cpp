@@ -147,7 +147,7 @@ void CSkinHScrollBar::StopTracking()
 void CSkinHScrollBar::OnLButtonUp(UINT, CPoint point)
 {
     // What the press started; releasing the capture below would otherwise clear it first.
-    BOOL pressedOnThumb = m_bThumbPressed;
+    BOOL pressedOnThumb = m_bThumbPressed, pressedOnArrow = m_bLeftArrow || m_bRightArrow;
     UpdateThumbPosition();
     KillTimer(kRepeatTimer);
     KillTimer(kDelayTimer);
@@ -164,7 +164,7 @@ void CSkinHScrollBar::OnLButtonUp(UINT, CPoint point)
         ScrollList(SB_LINELEFT);
     else if (right.PtInRect(point))
         ScrollList(SB_LINERIGHT);
-    else if (!thumb.PtInRect(point) && !pressedOnThumb)
+    else if (!thumb.PtInRect(point) && !pressedOnThumb && !pressedOnArrow)
         ScrollList(point.x <= m_nThumbLeft ? SB_PAGELEFT : SB_PAGERIGHT);
 }
 

@@ -169,7 +169,7 @@ void CSkinVScrollBar::OnLButtonUp(UINT, CPoint point)
         ScrollList(SB_LINEUP);
     else if (onDown && pressedDown)
         ScrollList(SB_LINEDOWN);
-    else if (!onUp && !onDown && !thumb.PtInRect(point) && !pressedOnThumb)
+    else if (!onUp && !onDown && !thumb.PtInRect(point) && !pressedOnThumb && !pressedUp && !pressedDown)
         ScrollList(point.y <= m_nThumbTop ? SB_PAGEUP : SB_PAGEDOWN);
 }
 

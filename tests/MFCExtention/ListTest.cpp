@@ -216,6 +216,10 @@ TEST(SkinList, BarsScrollByArrowsHeldArrowsPagesAndDrag)
     Press(vbar, 6, 20);
     Release(vbar, 6, H - 24);
     EXPECT_EQ(1, Top(list));
+    // A press on an arrow that slips off onto the channel neither scrolls nor pages.
+    Press(vbar, 6, H - 24);
+    Release(vbar, 6, H - 45);
+    EXPECT_EQ(1, Top(list));
 
     // A quick click leaves nothing running behind it.
     Click(vbar, 6, 20);
@@ -293,6 +297,9 @@ TEST(SkinList, BarsScrollByArrowsHeldArrowsPagesAndDrag)
     EXPECT_GT(paged, line);
     EXPECT_TRUE(hthumbIsRight());
     Click(hbar, 26, 6);
+    EXPECT_EQ(0, HPos(list));
+    Press(hbar, W - 10, 6);
+    Release(hbar, W - 40, 6);
     EXPECT_EQ(0, HPos(list));
 
     Press(hbar, W - 10, 6);
