@@ -75,6 +75,8 @@ def lines():
         ("W W", dict(width=180, word_wrap=True, multiline=True), "0,2"),
         # Margins wider than the field: no room at all, still one character a line.
         ("abc", dict(width=1080, word_wrap=True, multiline=True, layout=(0, 800, 800, 0, 0)), "0,1,2"),
+        # After the last '-' as after a space.
+        ("aaaa-bbbb", dict(width=780, word_wrap=True, multiline=True), "0,5"),
         # The indent counts on the first line only (and after a CR).
         ("one two", dict(width=1080, word_wrap=True, multiline=True, layout=(0, 0, 0, 400, 0)), "0,4"),
         ("one two", dict(width=1080, word_wrap=True, multiline=True), "0"),
@@ -246,6 +248,9 @@ def mouse():
     m.add(w.define_edit_text(3, (400, 3600, 2000, 2600), "many", text="1\r2\r3\r4\r5\r6", font_id=100, height=240,
                              c=INK, multiline=True))
     m.add(w.place_object2(3, 3))
+    m.add(w.define_edit_text(4, (400, 1600, 2800, 3400), "wide", text="0123456789abcdefghij", font_id=100,
+                             height=240, c=INK))
+    m.add(w.place_object2(4, 4))
     m.add(w.show_frame())
 
 

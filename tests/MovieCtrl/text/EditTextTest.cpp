@@ -279,7 +279,8 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
   EXPECT_FALSE(host->textFields.caretVisible);
 }
 
-// A drag below a field of six lines scrolls it down a line at a draw, up to its maximum scroll.
+// A drag below a field of six lines scrolls it down a line at a draw, up to its maximum scroll;
+// one right or left of a long single line scrolls it sideways.
 TEST_F(EditTextMovies, DragBelowTheFieldScrollsIt) {
   auto host = Play("mouse");
   movie::SEditText* f = FindField(&host->stage->root, "many");
@@ -296,6 +297,33 @@ TEST_F(EditTextMovies, DragBelowTheFieldScrollsIt) {
   host->HandleMouseUp(x, 148);
   EXPECT_FALSE(f->dragging);
   EXPECT_EQ(Variable(host.get(), "many.scroll"), std::to_string(f->vScroll + 1));
+  // Right of a single line too long for its field: a character at a draw, until the caret
+  // reaches the line's end.
+  movie::SEditText* wide = FindField(&host->stage->root, "wide");
+  ASSERT_TRUE(wide);
+  CharCentre(wide, 0, &x, &y);
+  host->HandleMouseDown(x - 1, y);
+  for (int k = 0; k < 40; k++) {
+    host->HandleMouseMove(190, y, true);
+    host->Paint(true);
+  }
+  host->HandleMouseUp(190, y);
+  EXPECT_EQ(wide->selStart, 0);
+  EXPECT_EQ(wide->selEnd, wide->length);
+  EXPECT_GT(wide->hScroll, 5);
+  EXPECT_LT(wide->hScroll, wide->length);
+  // Back left of it: the line scrolls back to its start.
+  // (The field's first shown character is now hScroll: press on it.)
+  host->clock += 1000;  // not a double click with the first press
+  host->HandleMouseDown(wide->lineX[0] / 20 + 2, y);
+  EXPECT_EQ(wide->selEnd, wide->hScroll);
+  for (int k = 0; k < 40; k++) {
+    host->HandleMouseMove(2, y, true);
+    host->Paint(true);
+  }
+  host->HandleMouseUp(2, y);
+  EXPECT_EQ(wide->hScroll, 0);
+  EXPECT_EQ(wide->selEnd, 0);
 }
 
 // A focused field keeps its focus and selection when its timeline seeks back and is rebuilt,
