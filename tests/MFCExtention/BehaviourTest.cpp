@@ -26,6 +26,11 @@ HWND Ready(CGalleryDlg& dlg)
 {
     for (int i = 0; i < 1000 && !(dlg.ready && dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd)); ++i)
         Sleep(10);
+    // Painted through before anything is captured: under load the first paint can come late.
+    if (dlg.m_hWnd)
+        dlg.OnUiThread([&] {
+            RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        });
     Sleep(150);
     return dlg.m_hWnd;
 }
@@ -418,6 +423,16 @@ TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
     EXPECT_EQ(IDCANCEL, run.Join());
 }
 
+BOOL CALLBACK FindTree(HWND child, LPARAM out)
+{
+    wchar_t cls[32];
+    GetClassNameW(child, cls, 32);
+    if (wcscmp(cls, L"SysTreeView32") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+}
+
 TEST(SkinBehaviour, FolderPickerTitleLayoutAndResult)
 {
     REQUIRE_DISPLAY();
@@ -449,6 +464,24 @@ TEST(SkinBehaviour, FolderPickerTitleLayoutAndResult)
         });
         HWND w = windriver::WaitForWindow(L"Choose the install folder");
         ASSERT_NE(nullptr, w);
+        // The browser fills its tree and walks down to the preselected folder after it shows:
+        // wait until the folder it will answer with is selected, or a loaded machine answers
+        // with the tree's root.
+        std::wstring leaf = c.path.substr(c.path.find_last_of(L'\\') + 1);
+        for (int i = 0; i < 500 && !leaf.empty(); ++i) {
+            HWND tree = nullptr;
+            EnumChildWindows(w, FindTree, reinterpret_cast<LPARAM>(&tree));
+            LPARAM item = tree ? SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : 0;
+            wchar_t text[MAX_PATH] = {};
+            TVITEMW tv = {};
+            tv.mask = TVIF_TEXT;
+            tv.hItem = reinterpret_cast<HTREEITEM>(item);
+            tv.pszText = text;
+            tv.cchTextMax = MAX_PATH;
+            if (item && SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) && _wcsicmp(text, leaf.c_str()) == 0)
+                break;
+            Sleep(20);
+        }
         Sleep(200);
         EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & DS_CONTEXTHELP);
         EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
