@@ -68,6 +68,10 @@ class SPlayer : public SActionHost {
   virtual bool CreateHostBits(CBitBuffer* bits, const SRect& client) = 0;
   // Copies the pixels of the rectangle (xmin, xmax, ymin, ymax) from the bits to the same place.
   virtual void BltBits(const SRect& pixels) = 0;
+  // Copies several rectangles of one drawing pass (a host may share the set-up between them).
+  virtual void BltRects(const SRect* rects, int count) {
+    for (int i = 0; i < count; i++) BltBits(rects[i]);
+  }
   // Paints the whole client area white (no bits could be made).
   virtual void BltWhite() = 0;
 

@@ -169,14 +169,15 @@ void SPlayer::BlitDamage() {
       if (RectIsEmpty(r) || r.xmax <= r.xmin || r.ymax <= r.ymin) return;
       // Only what was drawn changed: the drawn rectangles are copied, not the box around them
       // (two small objects far apart would copy most of the window).
-      SRect drawn[kStageDrawnRectsMax];
-      int n = StageDrawnRects(stage, drawn, kStageDrawnRectsMax);
-      if (n == 0) BltBits(r);
+      SRect drawn[kStageDrawnRectsMax], copy[kStageDrawnRectsMax];
+      int n = StageDrawnRects(stage, drawn, kStageDrawnRectsMax), k = 0;
       for (int i = 0; i < n; i++) {
         SRect d;
         RectIntersect(drawn[i], r, &d);
-        if (!RectIsEmpty(d) && d.xmax > d.xmin && d.ymax > d.ymin) BltBits(d);
+        if (!RectIsEmpty(d) && d.xmax > d.xmin && d.ymax > d.ymin) copy[k++] = d;
       }
+      if (n == 0) copy[k++] = r;
+      if (k) BltRects(copy, k);
     }
     return;
   }

@@ -139,9 +139,11 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
   if (x < end) {
     int32_t* cur = t->errCur + 3 * (x + 1);
     int32_t* below = t->errNext + 3 * (x + 1);
+    // The error carried to the right stays in registers (written back once, at the span's end),
+    // so no pixel waits for the store of the one before.
+    int32_t cr = cur[0], cg = cur[1], cb = cur[2];
     for (; x < end; ++x, ++buf, cur += 3, below += 3) {
-      const int32_t r = (int32_t)buf->Red() + cur[0], g = (int32_t)buf->Green() + cur[1],
-                    b = (int32_t)buf->Blue() + cur[2];
+      const int32_t r = (int32_t)buf->Red() + cr, g = (int32_t)buf->Green() + cg, b = (int32_t)buf->Blue() + cb;
       const int32_t d = noise[x & 7];
       const uint8_t index = inverse[Clamp((r + d) >> 4, 0, 15) << 8 | Clamp((g + d) >> 4, 0, 15) << 4 |
                                     Clamp((b + d) >> 4, 0, 15)];
@@ -149,9 +151,9 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
       const uint32_t pc = colors[index];
       const int32_t er = r - (int32_t)((pc >> 16) & 255), eg = g - (int32_t)((pc >> 8) & 255),
                     eb = b - (int32_t)(pc & 255);
-      cur[3] += er >> 1;
-      cur[4] += eg >> 1;
-      cur[5] += eb >> 1;
+      cr = cur[3] + (er >> 1);
+      cg = cur[4] + (eg >> 1);
+      cb = cur[5] + (eb >> 1);
       below[-3] += er >> 2;
       below[-2] += eg >> 2;
       below[-1] += eb >> 2;
@@ -159,6 +161,9 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
       below[1] += eg >> 2;
       below[2] += eb >> 2;
     }
+    cur[0] = cr;
+    cur[1] = cg;
+    cur[2] = cb;
   }
   for (; x < x2; ++x, ++buf) *out++ = inverse[InverseIndex(buf->Red(), buf->Green(), buf->Blue())];
 }

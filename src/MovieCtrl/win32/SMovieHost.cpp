@@ -262,6 +262,17 @@ void SMovieHost::BltBits(const movie::SRect& r)
     m_native.Blit(m_hDC, bits, r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin, r.xmin, r.ymin);
 }
 
+void SMovieHost::BltRects(const movie::SRect* rects, int count)
+{
+    if (!m_hDC)
+    {
+        for (int i = 0; i < count; i++)
+            BltBits(rects[i]);
+        return;
+    }
+    m_native.BlitRects(m_hDC, bits, rects, count);
+}
+
 void SMovieHost::BltWhite()
 {
     if (!m_hDC || !m_hWnd)

@@ -42,6 +42,7 @@ public:
     uint32_t HostTime() override;
     bool CreateHostBits(movie::CBitBuffer* bits, const movie::SRect& client) override;
     void BltBits(const movie::SRect& pixels) override;
+    void BltRects(const movie::SRect* rects, int count) override;
     void BltWhite() override;
 
     HCURSOR m_cursors[kMovieCursorKinds];

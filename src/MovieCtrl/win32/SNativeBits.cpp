@@ -1,5 +1,6 @@
 #include "MovieCtrl/win32/SNativeBits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #if defined(__SSE2__)
@@ -193,9 +194,18 @@ void SNativeBits::Blit565(HDC hDC, const movie::CBitBuffer& bits, int x, int y, 
                         reinterpret_cast<const BITMAPINFO*>(&m_info565), DIB_RGB_COLORS);
 }
 
-void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
+HPALETTE SNativeBits::SelectOwnPalette(HDC hDC)
 {
-    if (!hDC || !bits.BitsValid() || w < 1 || h < 1)
+    if (!m_hPalette)
+        return nullptr;
+    HPALETTE hOld = ::SelectPalette(hDC, m_hPalette, FALSE);
+    ::RealizePalette(hDC);
+    return hOld;
+}
+
+void SNativeBits::Copy(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
+{
+    if (w < 1 || h < 1)
         return;
     // Only a rectangle inside the bits is widened (GDI clips the rest of a plain copy itself).
     if (!m_copy565.empty() && m_copy565.size() == size_t(bits.rowBytes) * bits.height && sx >= 0 && sy >= 0 &&
@@ -203,12 +213,6 @@ void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int
     {
         Blit565(hDC, bits, x, y, w, h, sx, sy);
         return;
-    }
-    HPALETTE hOld = nullptr;
-    if (m_hPalette)
-    {
-        hOld = ::SelectPalette(hDC, m_hPalette, FALSE);
-        ::RealizePalette(hDC);
     }
     // A bottom-up bitmap counts source rows from its last row.
     int ySrc = bits.bottomUp ? int(bits.height) - (sy + h) : sy;
@@ -218,6 +222,49 @@ void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int
     else
         ::SetDIBitsToDevice(hDC, x, y, DWORD(w), DWORD(h), sx, ySrc, 0, bits.height, bits.bits,
                             reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS);
+}
+
+void SNativeBits::Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy)
+{
+    if (!hDC || !bits.BitsValid() || w < 1 || h < 1)
+        return;
+    HPALETTE hOld = SelectOwnPalette(hDC);
+    Copy(hDC, bits, x, y, w, h, sx, sy);
+    if (m_hPalette)
+        ::SelectPalette(hDC, hOld, TRUE);
+}
+
+void SNativeBits::BlitRects(HDC hDC, const movie::CBitBuffer& bits, const movie::SRect* rects, int count)
+{
+    if (!hDC || !bits.BitsValid() || count < 1)
+        return;
+    // Realizing a palette matches every entry against the system palette: once a pass, not once
+    // a rectangle.
+    HPALETTE hOld = SelectOwnPalette(hDC);
+    movie::SRect all = rects[0];
+    int64_t area = 0;
+    for (int i = 0; i < count; i++)
+    {
+        const movie::SRect& r = rects[i];
+        area += int64_t(r.xmax - r.xmin) * (r.ymax - r.ymin);
+        all.xmin = std::min(all.xmin, r.xmin);
+        all.xmax = std::max(all.xmax, r.xmax);
+        all.ymin = std::min(all.ymin, r.ymin);
+        all.ymax = std::max(all.ymax, r.ymax);
+    }
+    // Each copy of paletted bits also maps the palette's 256 entries to the screen's colours (a
+    // search a colour, as dear as copying some 64k pixels): rectangles that do not save that
+    // much a copy go as the one rectangle around them.
+    const int64_t kPixelsACopy = 65536;
+    if (m_hPalette && count > 1 &&
+        int64_t(all.xmax - all.xmin) * (all.ymax - all.ymin) - area < kPixelsACopy * (count - 1))
+        Copy(hDC, bits, all.xmin, all.ymin, all.xmax - all.xmin, all.ymax - all.ymin, all.xmin, all.ymin);
+    else
+        for (int i = 0; i < count; i++)
+        {
+            const movie::SRect& r = rects[i];
+            Copy(hDC, bits, r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin, r.xmin, r.ymin);
+        }
     if (m_hPalette)
         ::SelectPalette(hDC, hOld, TRUE);
 }

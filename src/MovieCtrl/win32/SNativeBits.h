@@ -38,6 +38,8 @@ public:
     void Free();
     // Copies w x h pixels from (sx, sy) of the bits to (x, y) of the DC, realizing the palette first.
     void Blit(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
+    // Copies rectangles of the bits to the same places of the DC, realizing the palette once.
+    void BlitRects(HDC hDC, const movie::CBitBuffer& bits, const movie::SRect* rects, int count);
     HPALETTE Palette() const { return m_hPalette; }
     const BITMAPINFOHEADER& Header() const { return m_info.header; }
     // Whether 5-5-5 bits reach the screen through a 5-6-5 copy.
@@ -48,6 +50,9 @@ private:
     // damaged rectangle is widened here into the screen's layout instead (green's top bit
     // repeated below, as that conversion does), and GDI copies it as it stands.
     void Blit565(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
+    // The copy itself, with the palette (if any) already realized in the DC.
+    void Copy(HDC hDC, const movie::CBitBuffer& bits, int x, int y, int w, int h, int sx, int sy);
+    HPALETTE SelectOwnPalette(HDC hDC);
     struct Info565
     {
         BITMAPINFOHEADER header;
