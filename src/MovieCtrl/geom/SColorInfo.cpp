@@ -49,6 +49,10 @@ SColorInfo* ColorInfoCreate(const SColorTable& table) {
   info->table = table;
   if (info->table.count > 256) info->table.count = 256;
   BuildInverseTable(info->table, info->inverse);
+  for (int cell = 0; cell < 4096; cell++) {
+    uint32_t index = info->inverse[cell];
+    info->inverseColor[cell] = index << 24 | (info->table.colors[index] & 0xFFFFFFu);
+  }
   return info;
 }
 

@@ -15,6 +15,9 @@ struct SColorInfo {
   uint32_t refCount;
   SColorTable table;
   uint8_t inverse[4096];  // index (red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4)
+  // The same cells' palette index << 24 | that entry's red << 16 | green << 8 | blue: one look
+  // gives a dithering writer both the index and the colour it shows.
+  uint32_t inverseColor[4096];
 };
 
 // A new object with reference count 1 and its inverse table built; null when memory runs out.

@@ -129,7 +129,7 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
   // Locals: the byte stores below could otherwise alias the target's fields.
   const SColorInfo* info = t->colorInfo;
   const uint8_t* inverse = info->inverse;
-  const uint32_t* colors = info->table.colors;
+  const uint32_t* inverseColor = info->inverseColor;
   const uint8_t* noise = g_noiseCell8[t->y & 7];
   // Columns 0 .. errPixels - 3 have error cells (cell x + 1, one margin cell each side); columns
   // outside them take the nearest colour.
@@ -145,12 +145,11 @@ void WriteIndexDiffused(SRowTarget* t, int32_t x1, int32_t x2, const SRGBA16* bu
     for (; x < end; ++x, ++buf, cur += 3, below += 3) {
       const int32_t r = (int32_t)buf->Red() + cr, g = (int32_t)buf->Green() + cg, b = (int32_t)buf->Blue() + cb;
       const int32_t d = noise[x & 7];
-      const uint8_t index = inverse[Clamp((r + d) >> 4, 0, 15) << 8 | Clamp((g + d) >> 4, 0, 15) << 4 |
-                                    Clamp((b + d) >> 4, 0, 15)];
-      *out++ = index;
-      const uint32_t pc = colors[index];
-      const int32_t er = r - (int32_t)((pc >> 16) & 255), eg = g - (int32_t)((pc >> 8) & 255),
-                    eb = b - (int32_t)(pc & 255);
+      const uint32_t shown = inverseColor[Clamp((r + d) >> 4, 0, 15) << 8 | Clamp((g + d) >> 4, 0, 15) << 4 |
+                                          Clamp((b + d) >> 4, 0, 15)];
+      *out++ = (uint8_t)(shown >> 24);
+      const int32_t er = r - (int32_t)((shown >> 16) & 255), eg = g - (int32_t)((shown >> 8) & 255),
+                    eb = b - (int32_t)(shown & 255);
       cr = cur[3] + (er >> 1);
       cg = cur[4] + (eg >> 1);
       cb = cur[5] + (eb >> 1);
