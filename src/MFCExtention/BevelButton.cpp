@@ -28,9 +28,74 @@ BEGIN_MESSAGE_MAP(CBevelButton, CButton)
     ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
 END_MESSAGE_MAP()
 
-CBevelButton::CBevelButton() : m_nType(BEVEL_TYPE_NORMAL), m_nKindStyle(BS_PUSHBUTTON), m_bPressed(FALSE), m_nCheck(0)
+CBevelButton::CBevelButton() : m_nType(BEVEL_TYPE_NORMAL), m_nKindStyle(BS_PUSHBUTTON), m_bPressed(FALSE), m_nCheck(0),
+      m_bMouseDown(FALSE), m_bSpaceDown(FALSE)
 {
     BuildColors();
+}
+
+void CBevelButton::BeginMousePress()
+{
+    m_bPressed = TRUE;
+    m_bMouseDown = TRUE;
+    SetFocus();
+    SetCapture();
+    Redraw();
+}
+
+void CBevelButton::FollowMousePress(CPoint point)
+{
+    if (!m_bMouseDown)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    BOOL inside = client.PtInRect(point);
+    if (inside != m_bPressed) {
+        m_bPressed = inside;
+        Redraw();
+    }
+}
+
+BOOL CBevelButton::EndMousePress(CPoint point)
+{
+    if (!m_bMouseDown)
+        return FALSE;
+    m_bMouseDown = FALSE;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    CRect client;
+    GetClientRect(&client);
+    m_bPressed = FALSE;
+    if (client.PtInRect(point))
+        return TRUE;
+    Redraw();
+    return FALSE;
+}
+
+void CBevelButton::BeginSpacePress(UINT nChar, UINT nFlags)
+{
+    if (nChar != VK_SPACE) {
+        Default();
+        return;
+    }
+    // Held keys repeat: the first press counts.
+    if (!m_bSpaceDown && !(nFlags & KF_REPEAT)) {
+        m_bSpaceDown = TRUE;
+        m_bPressed = TRUE;
+        Redraw();
+    }
+}
+
+BOOL CBevelButton::EndSpacePress(UINT nChar)
+{
+    if (nChar != VK_SPACE) {
+        Default();
+        return FALSE;
+    }
+    if (!m_bSpaceDown)
+        return FALSE;
+    m_bSpaceDown = FALSE;
+    return TRUE;
 }
 
 CBevelButton::~CBevelButton()

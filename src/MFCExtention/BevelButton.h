@@ -52,6 +52,14 @@ protected:
     BOOL IsAutoRadioStyle() const { return m_nKindStyle == BS_AUTORADIOBUTTON; }
     void NotifyClicked();
 
+    // Press tracking shared by the check box and the radio button: a press by the mouse is
+    // followed while the pointer moves; End...Press says whether the press ends in a click.
+    void BeginMousePress();
+    void FollowMousePress(CPoint point);
+    BOOL EndMousePress(CPoint point);
+    void BeginSpacePress(UINT nChar, UINT nFlags);
+    BOOL EndSpacePress(UINT nChar);
+
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnSysColorChange();
     LRESULT OnSetCheck(WPARAM wParam, LPARAM);
@@ -62,6 +70,8 @@ protected:
     UINT m_nKindStyle;
     BOOL m_bPressed;
     int m_nCheck;
+    BOOL m_bMouseDown;  // a press by the mouse is being followed
+    BOOL m_bSpaceDown;  // a press by the space bar is being followed
     COLORREF m_colors[clrCount];
     CPen m_pens[clrCount];
 

@@ -8,7 +8,7 @@ BEGIN_MESSAGE_MAP(CBevelCheckBox, CBevelButton)
     ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
-CBevelCheckBox::CBevelCheckBox() : m_bMouseDown(FALSE), m_bSpaceDown(FALSE) {}
+CBevelCheckBox::CBevelCheckBox() {}
 
 // Two-state kinds flip; three-state kinds go on to the undecided state before coming back.
 void CBevelCheckBox::Toggle()
@@ -19,70 +19,25 @@ void CBevelCheckBox::Toggle()
     m_nCheck = three ? (m_nCheck + 1) % 3 : !m_nCheck;
 }
 
-void CBevelCheckBox::OnLButtonDown(UINT, CPoint)
-{
-    m_bPressed = TRUE;
-    m_bMouseDown = TRUE;
-    SetFocus();
-    SetCapture();
-    Redraw();
-}
+void CBevelCheckBox::OnLButtonDown(UINT, CPoint) { BeginMousePress(); }
 
-void CBevelCheckBox::OnMouseMove(UINT, CPoint point)
-{
-    if (!m_bMouseDown)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    BOOL inside = client.PtInRect(point);
-    if (inside != m_bPressed) {
-        m_bPressed = inside;
-        Redraw();
-    }
-}
+void CBevelCheckBox::OnMouseMove(UINT, CPoint point) { FollowMousePress(point); }
 
 void CBevelCheckBox::OnLButtonUp(UINT, CPoint point)
 {
-    if (!m_bMouseDown)
-        return;
-    m_bMouseDown = FALSE;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    CRect client;
-    GetClientRect(&client);
-    m_bPressed = FALSE;
-    if (client.PtInRect(point)) {
+    if (EndMousePress(point)) {
         Toggle();
         Redraw();
         NotifyClicked();
-    } else {
-        Redraw();
     }
 }
 
-void CBevelCheckBox::OnKeyDown(UINT nChar, UINT, UINT nFlags)
-{
-    if (nChar != VK_SPACE) {
-        Default();
-        return;
-    }
-    // Held keys repeat: the first press counts.
-    if (!m_bSpaceDown && !(nFlags & KF_REPEAT)) {
-        m_bSpaceDown = TRUE;
-        m_bPressed = TRUE;
-        Redraw();
-    }
-}
+void CBevelCheckBox::OnKeyDown(UINT nChar, UINT, UINT nFlags) { BeginSpacePress(nChar, nFlags); }
 
 void CBevelCheckBox::OnKeyUp(UINT nChar, UINT, UINT)
 {
-    if (nChar != VK_SPACE) {
-        Default();
+    if (!EndSpacePress(nChar))
         return;
-    }
-    if (!m_bSpaceDown)
-        return;
-    m_bSpaceDown = FALSE;
     Toggle();
     m_bPressed = FALSE;
     NotifyClicked();

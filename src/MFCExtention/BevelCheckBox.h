@@ -18,8 +18,5 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
 
-    BOOL m_bMouseDown;  // a press by the mouse is being followed
-    BOOL m_bSpaceDown;  // a press by the space bar is being followed
-
     DECLARE_MESSAGE_MAP()
 };

@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(CBevelRadioButton, CBevelButton)
     ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
 
-CBevelRadioButton::CBevelRadioButton() : m_bMouseDown(FALSE), m_bSpaceDown(FALSE)
+CBevelRadioButton::CBevelRadioButton()
 {
     m_nType = BEVEL_TYPE_RADIO;
     BuildColors();
@@ -56,69 +56,25 @@ void CBevelRadioButton::Select()
 
 UINT CBevelRadioButton::OnGetDlgCode() { return UINT(Default()) | DLGC_RADIOBUTTON | DLGC_BUTTON; }
 
-void CBevelRadioButton::OnLButtonDown(UINT, CPoint)
-{
-    m_bPressed = TRUE;
-    m_bMouseDown = TRUE;
-    SetFocus();
-    SetCapture();
-    Redraw();
-}
+void CBevelRadioButton::OnLButtonDown(UINT, CPoint) { BeginMousePress(); }
 
-void CBevelRadioButton::OnMouseMove(UINT, CPoint point)
-{
-    if (!m_bMouseDown)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    BOOL inside = client.PtInRect(point);
-    if (inside != m_bPressed) {
-        m_bPressed = inside;
-        Redraw();
-    }
-}
+void CBevelRadioButton::OnMouseMove(UINT, CPoint point) { FollowMousePress(point); }
 
 void CBevelRadioButton::OnLButtonUp(UINT, CPoint point)
 {
-    if (!m_bMouseDown)
-        return;
-    m_bMouseDown = FALSE;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    CRect client;
-    GetClientRect(&client);
-    m_bPressed = FALSE;
-    if (client.PtInRect(point)) {
+    if (EndMousePress(point)) {
         Select();
         Redraw();
         NotifyClicked();
-    } else {
-        Redraw();
     }
 }
 
-void CBevelRadioButton::OnKeyDown(UINT nChar, UINT, UINT nFlags)
-{
-    if (nChar != VK_SPACE) {
-        Default();
-        return;
-    }
-    if (!m_bSpaceDown && !(nFlags & KF_REPEAT)) {
-        m_bSpaceDown = TRUE;
-        m_bPressed = TRUE;
-        Redraw();
-    }
-}
+void CBevelRadioButton::OnKeyDown(UINT nChar, UINT, UINT nFlags) { BeginSpacePress(nChar, nFlags); }
 
 void CBevelRadioButton::OnKeyUp(UINT nChar, UINT, UINT)
 {
-    if (nChar != VK_SPACE) {
-        Default();
+    if (!EndSpacePress(nChar))
         return;
-    }
-    if (!m_bSpaceDown)
-        return;
-    m_bSpaceDown = FALSE;
     Select();
     NotifyClicked();
     m_bPressed = FALSE;

@@ -25,8 +25,5 @@ protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg UINT OnGetDlgCode();
 
-    BOOL m_bMouseDown;
-    BOOL m_bSpaceDown;
-
     DECLARE_MESSAGE_MAP()
 };
