@@ -9,12 +9,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/SPngFile.h"
 #include "../support/STestHost.h"
+#include "../support/SWrittenMovies.h"
 #include "MovieCtrl/player/Player.h"
 #include "MovieCtrl/stage/Stage.h"
 
@@ -30,10 +30,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-struct Check {
-  int ticks;
-  std::string key, want;
-};
+using Check = movie_test::MovieCheck;
 
 std::string Joined(const std::vector<std::string>& v) {
   std::string s;
@@ -44,25 +41,7 @@ std::string Joined(const std::vector<std::string>& v) {
 class ActionPrograms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/action-movies-XXXXXX";
-    if (!mkdtemp(dir)) return;
-    dir_ = dir;
-    std::string cmd = std::string(PYTHON_EXE) + " " SOURCE_DIR "/tools/swfwriter/action_movies.py " + dir_;
-    if (std::system(cmd.c_str()) != 0) return;
-    std::vector<uint8_t> text = ReadFile(dir_ + "/expect.tsv");
-    std::istringstream in(std::string(text.begin(), text.end()));
-    std::string line;
-    while (std::getline(in, line)) {
-      std::vector<std::string> f;
-      size_t at = 0;
-      for (int i = 0; i < 3; i++) {
-        size_t tab = line.find('\t', at);
-        f.push_back(line.substr(at, tab - at));
-        at = tab + 1;
-      }
-      f.push_back(line.substr(at));
-      checks_[f[0]].push_back(Check{std::atoi(f[1].c_str()), f[2], f[3]});
-    }
+    dir_ = movie_test::WriteMovies(PYTHON_EXE, SOURCE_DIR "/tools/swfwriter/action_movies.py", "action-movies", &checks_);
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());

@@ -11,12 +11,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/SPngFile.h"
 #include "../support/STestHost.h"
+#include "../support/SWrittenMovies.h"
 #include "MovieCtrl/player/Player.h"
 #include "MovieCtrl/stage/Stage.h"
 
@@ -32,10 +32,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-struct Check {
-  int ticks;
-  std::string key, want;
-};
+using Check = movie_test::MovieCheck;
 
 // The first field (depth first) whose variable is the name.
 movie::SEditText* FindField(movie::SPlacedObject* o, const std::string& variable) {
@@ -68,25 +65,7 @@ movie_test::RgbImage Image(TestHost* host) {
 class EditTextMovies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/text-movies-XXXXXX";
-    if (!mkdtemp(dir)) return;
-    dir_ = dir;
-    std::string cmd = std::string(SYSTEM_PYTHON) + " " SOURCE_DIR "/tools/swfwriter/text_movies.py " + dir_;
-    if (std::system(cmd.c_str()) != 0) return;
-    std::vector<uint8_t> text = ReadFile(dir_ + "/expect.tsv");
-    std::istringstream in(std::string(text.begin(), text.end()));
-    std::string line;
-    while (std::getline(in, line)) {
-      std::vector<std::string> f;
-      size_t at = 0;
-      for (int i = 0; i < 3; i++) {
-        size_t tab = line.find('\t', at);
-        f.push_back(line.substr(at, tab - at));
-        at = tab + 1;
-      }
-      f.push_back(line.substr(at));
-      checks_[f[0]].push_back(Check{std::atoi(f[1].c_str()), f[2], f[3]});
-    }
+    dir_ = movie_test::WriteMovies(SYSTEM_PYTHON, SOURCE_DIR "/tools/swfwriter/text_movies.py", "text-movies", &checks_);
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
