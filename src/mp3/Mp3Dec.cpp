@@ -111,3 +111,11 @@ Mp3Ssc Mp3DecDecode(Mp3DecHandle* handle, void* pcm, uint32_t size, uint32_t* pr
   }
   return d->layer3.DecodeFrame(pcm, size, produced);
 }
+
+Mp3Ssc Mp3DecFrameChannels(Mp3DecHandle* handle, uint32_t* channels) {
+  Mp3Decoder* d = Valid(handle);
+  if (!d) return MP3SSC_E_INVALIDHANDLE;
+  if (!channels) return MP3SSC_E_INVALIDPARAMETER;
+  *channels = d->input.header.channels;
+  return MP3SSC_SUCCESS;
+}

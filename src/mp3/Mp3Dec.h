@@ -28,6 +28,9 @@ Mp3Ssc Mp3DecFeed(Mp3DecHandle* handle, const void* bytes, uint32_t size, uint32
 Mp3Ssc Mp3DecInputSpace(Mp3DecHandle* handle, uint32_t* bytes);
 Mp3Ssc Mp3DecEndOfInput(Mp3DecHandle* handle);
 Mp3Ssc Mp3DecDecode(Mp3DecHandle* handle, void* pcm, uint32_t size, uint32_t* produced);
+// Channels (1 or 2) of the frame the last Mp3DecDecode produced: a stream may change mode between
+// frames, and its PCM has the frame's channel count.
+Mp3Ssc Mp3DecFrameChannels(Mp3DecHandle* handle, uint32_t* channels);
 
 // Largest PCM output of one frame in bytes (1152 samples x 2 channels x 2 bytes).
 enum : uint32_t { MP3DEC_MAX_FRAME_BYTES = 4608u };

@@ -25,6 +25,9 @@ class SSoundDecoder {
   }
   // No block follows the ones given: what the decoder holds back is decoded to its end.
   virtual void EndOfStream() {}
+  // Room for this many bytes of a stream's blocks held at once, made ahead (window thread, under
+  // the mixer's lock) so that taking blocks on the mixing thread never allocates.
+  virtual void ReserveStream(uint32_t bytes) { (void)bytes; }
 };
 
 // The decompressor for a codec (format & 0xF0), or null for an unknown codec or no memory.

@@ -36,9 +36,16 @@ bool SStreamSound::Start(uint32_t tagStart) {
   m_ended = false;
   m_queueEnded = false;
   m_frame = Block();
+  m_largestBlock = 0;
   Pump();
+  // Under the lock from the start to the decoder's room, or the mixing thread could take the
+  // first blocks before there is room for them.
+  m_mixer->SoundLock();
   m_mixer->StartChannel(m_channel);
-  return m_channel->mixer != nullptr;
+  ReserveBlockRoom();
+  bool started = m_channel->mixer != nullptr;
+  m_mixer->SoundUnlock();
+  return started;
 }
 
 void SStreamSound::Stop() {
@@ -91,14 +98,21 @@ void SStreamSound::Pump() {
       }
       uint32_t n = std::min(end - body, kMaxBlockBytes);
       m_frame.bytes.assign(script + body, script + body + n);
+      m_largestBlock = std::max(m_largestBlock, n);
       m_frame.empty = false;
     }
   }
   if (ready.empty() && !m_ended) return;
   m_mixer->SoundLock();
+  ReserveBlockRoom();
   for (auto& b : ready) m_queue.push_back(std::move(b));
   m_queueEnded = m_ended;
   m_mixer->SoundUnlock();
+}
+
+void SStreamSound::ReserveBlockRoom() {
+  // The decoder holds what is left of the blocks before and the block read ahead.
+  if (m_channel && m_channel->decoder) m_channel->decoder->ReserveStream(3 * m_largestBlock);
 }
 
 bool SStreamSound::NextStreamBlock(SSoundChannel* ch) {

@@ -40,6 +40,8 @@ class SStreamSound final : public SSoundStreamSource {
   };
   // Hands the decoder the next block with data ahead of its turn, or tells it none follows.
   void ReadAhead(SSoundChannel* channel);
+  // Room in the decoder for the blocks it may hold at once (window thread, under the lock).
+  void ReserveBlockRoom();
 
   SSoundMixer* m_mixer;
   STimeline* m_timeline;
@@ -47,6 +49,7 @@ class SStreamSound final : public SSoundStreamSource {
   uint32_t m_scanPos = 0;
   bool m_ended = false;
   bool m_mp3 = false;
+  uint32_t m_largestBlock = 0;  // bytes of the largest block read so far
   std::deque<Block> m_queue;  // under the mixer's lock
   bool m_queueEnded = false;  // under the mixer's lock: the queue holds the stream's last block
   Block m_current;            // the block the decoder reads (mixing thread)

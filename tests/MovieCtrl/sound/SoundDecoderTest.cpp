@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,24 @@
 
 using namespace movie;
 using namespace sound_test;
+
+// Allocations counted (through the address sanitizer's hooks), for the test that the mixing
+// thread's decoding allocates nothing.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNTS_ALLOCATIONS 1
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
+namespace {
+std::atomic<long> g_allocations{0};
+#if defined(COUNTS_ALLOCATIONS)
+void CountAllocation(const volatile void*, size_t) { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void NoteFree(const volatile void*) {}
+const int g_hooked = __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &NoteFree);
+#else
+const int g_hooked = 0;
+#endif
+}  // namespace
 
 namespace {
 
@@ -220,6 +239,11 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   EXPECT_TRUE(std::equal(out.begin(), out.end(), ref.begin() + 576 * 2));
   out = Decode(d.get(), s, 2000, 999);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), ref.begin() + 576 * 2));
+  // A skip longer than one (576-sample) frame still decodes the first frame: the frame the
+  // sound starts in needs its predecessor's reservoir and overlap.
+  s.mp3Skip = 577;
+  out = Decode(d.get(), s, 1500, 999);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), ref.begin() + 577 * 2));
 
   // Skips by frame headers: a skip of 10 frames' samples lands on frame 10's first sample
   // (decoded without its reservoir, so only the frames after it are compared).
@@ -239,6 +263,7 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   block.mp3Skip = 0;
   block.length = header.FrameLength() / 8;
   block.streamBlock = true;
+  d->ReserveStream(4096);
   d->Setup(block, true);
   std::vector<int16_t> one(spf * 2, 7);
   d->Decompress(reinterpret_cast<uint8_t*>(one.data()), spf);
@@ -247,8 +272,8 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   d->Decompress(reinterpret_cast<uint8_t*>(one.data()), spf);
   EXPECT_TRUE(std::equal(one.begin(), one.end(), ref.begin()));
 
-  // Garbage where the headers were: no crash, no endless loop, silence or decoded noise only
-  // within the request.
+  // Garbage where the headers were: no crash, no endless loop, and what comes out within the
+  // request is what mp3dec makes of the same bytes (it skips what does not parse).
   std::vector<uint8_t> bad(mp3.size());
   for (size_t i = 0; i < bad.size(); i++) bad[i] = uint8_t(i * 131 + (i >> 7));
   for (size_t i = 0; i + 4 < bad.size(); i += 417) std::memcpy(&bad[i], "\xff\xfb\x00\x00", 4);
@@ -256,8 +281,164 @@ TEST(Mp3Decoder, EqualsMp3decWithSkipsAndGoesSilentOnCorruptData) {
   s.length = uint32_t(bad.size());
   d->Setup(s, true);
   d->Decompress(nullptr, 50000);
-  out = Decode(d.get(), s, 20000, 4096);
-  EXPECT_EQ(out.size(), 40000u);
+  WriteFile(dir + "/bad.mp3", bad);
+  Shell(Mp3DecPath() + " " + dir + "/bad.mp3 " + dir + "/bad.raw");  // fails when it finds no frame
+  std::vector<int16_t> badRef = ToSamples(ReadFile(dir + "/bad.raw"));
+  ASSERT_LT(badRef.size(), 40000u);
+  std::vector<int16_t> garbage(40000, 7);
+  d->Setup(s, true);
+  d->Decompress(reinterpret_cast<uint8_t*>(garbage.data()), 20000);
+  EXPECT_TRUE(std::equal(badRef.begin(), badRef.end(), garbage.begin()));
+  EXPECT_TRUE(std::all_of(garbage.begin() + long(badRef.size()), garbage.end(), [](int16_t v) { return v == 0; }));
+}
+
+// A stream's blocks go through the decoder's ring, which wraps many times here, without an
+// allocation once its room is made, and come out as mp3dec's decoding of the whole stream.
+TEST(Mp3Decoder, StreamBlocksPassTheRingWithoutAllocating) {
+  if (!g_hooked) GTEST_SKIP() << "allocations are counted in the sanitizer build only";
+  if (!HaveTool("lame") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "lame, sox or mp3dec missing";
+  std::string dir = ScratchDir("mp3-ring");
+  ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 " + dir + "/in.wav synth 3 sine 300-3000 vol 0.6"));
+  ASSERT_TRUE(Shell("lame --quiet -t -b 96 " + dir + "/in.wav " + dir + "/a.mp3"));
+  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/a.mp3 " + dir + "/ref.raw"));
+  std::vector<uint8_t> mp3 = ReadFile(dir + "/a.mp3");
+  std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
+  // Blocks of one, two and three frames in turn.
+  std::vector<std::pair<size_t, size_t>> blocks;  // offset, bytes
+  std::vector<uint32_t> samples;
+  size_t largest = 0;
+  for (size_t at = 0, n = 0; at + 4 <= mp3.size(); n++) {
+    size_t start = at;
+    uint32_t count = 0;
+    for (size_t f = 0; f <= n % 3 && at + 4 <= mp3.size(); f++) {
+      CMpegHeader h;
+      ASSERT_TRUE(h.Parse(uint32_t(mp3[at]) << 24 | uint32_t(mp3[at + 1]) << 16 | uint32_t(mp3[at + 2]) << 8 | mp3[at + 3]));
+      at += size_t(h.FrameLength() / 8);
+      count += uint32_t(h.SamplesPerFrame());
+    }
+    at = std::min(at, mp3.size());
+    blocks.push_back({start, at - start});
+    samples.push_back(count);
+    largest = std::max(largest, at - start);
+  }
+  ASSERT_GT(blocks.size(), 20u);
+  std::unique_ptr<SSoundDecoder> d(MakeSoundDecoder(kSoundCodecMp3));
+  auto block = [&](size_t i) {
+    SSound b;
+    b.format = kSoundCodecMp3 | kSound16Bit | kSoundStereo | (3 << 2);
+    b.data = mp3.data() + blocks[i].first;
+    b.length = uint32_t(blocks[i].second);
+    b.streamBlock = true;
+    return b;
+  };
+  std::vector<int16_t> out(ref.size() + 8192);
+  d->Setup(block(0), true);  // the first start may set its decoder up
+  d->ReserveStream(uint32_t(3 * largest));
+  g_allocations = 0;
+  d->Setup(block(0), true);
+  size_t written = 0;
+  for (size_t i = 0; i < blocks.size(); i++) {
+    if (i + 1 < blocks.size())
+      d->ReadAhead(block(i + 1));
+    else
+      d->EndOfStream();
+    uint32_t n = std::min<uint32_t>(samples[i], uint32_t((out.size() - written) / 2));
+    d->Decompress(reinterpret_cast<uint8_t*>(out.data() + written), n);
+    written += size_t(n) * 2;
+  }
+  EXPECT_EQ(g_allocations.load(), 0);
+  ASSERT_GE(written, ref.size());
+  EXPECT_TRUE(std::equal(ref.begin(), ref.end(), out.begin()));
+}
+
+// The sound's format byte, not the coded frames, says what comes out: 16-bit always, with the
+// sound's channel count.
+TEST(Mp3Decoder, OutputFollowsTheSoundFormatWhateverTheFramesAre) {
+  if (!HaveTool("lame") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "lame, sox or mp3dec missing";
+  std::string dir = ScratchDir("mp3-format");
+  ASSERT_TRUE(Shell("sox -n -r 22050 -c 2 -b 16 " + dir + "/st.wav synth 1 sine 300 sine 2000 vol 0.6"));
+  ASSERT_TRUE(Shell("sox -n -r 22050 -c 1 -b 16 " + dir + "/mo.wav synth 1 sine 500 vol 0.6"));
+  ASSERT_TRUE(Shell("lame --quiet -t -b 64 " + dir + "/st.wav " + dir + "/st.mp3"));
+  ASSERT_TRUE(Shell("lame --quiet -t -m m -b 32 " + dir + "/mo.wav " + dir + "/mo.mp3"));
+  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/st.mp3 " + dir + "/st.raw"));
+  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/mo.mp3 " + dir + "/mo.raw"));
+  std::vector<uint8_t> st = ReadFile(dir + "/st.mp3"), mo = ReadFile(dir + "/mo.mp3");
+  std::vector<int16_t> stRef = ToSamples(ReadFile(dir + "/st.raw")), moRef = ToSamples(ReadFile(dir + "/mo.raw"));
+  ASSERT_GT(moRef.size(), 20000u);
+  std::unique_ptr<SSoundDecoder> d(MakeSoundDecoder(kSoundCodecMp3));
+  auto record = [](const std::vector<uint8_t>& data, uint32_t format) {
+    SSound s;
+    s.format = uint8_t(kSoundCodecMp3 | (2 << 2) | format);
+    s.data = data.data();
+    s.length = uint32_t(data.size());
+    return s;
+  };
+  // No 16-bit flag: 16-bit samples all the same.
+  auto out = Decode(d.get(), record(st, kSoundStereo), uint32_t(stRef.size() / 2), 1000);
+  EXPECT_EQ(out, stRef);
+  // Mono frames in a stereo sound: each sample on both sides.
+  out = Decode(d.get(), record(mo, kSoundStereo | kSound16Bit), uint32_t(moRef.size()), 1000);
+  ASSERT_EQ(out.size(), moRef.size() * 2);
+  size_t wrong = 0;
+  for (size_t i = 0; i < moRef.size(); i++) wrong += out[2 * i] != moRef[i] || out[2 * i + 1] != moRef[i];
+  EXPECT_EQ(wrong, 0u);
+  // Stereo frames in a mono sound: the average of the sides.
+  out = Decode(d.get(), record(st, kSound16Bit), uint32_t(stRef.size() / 2), 1000);
+  wrong = 0;
+  for (size_t i = 0; i < out.size(); i++) wrong += out[i] != (stRef[2 * i] + stRef[2 * i + 1]) / 2;
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A damaged frame header costs that frame only: the decoder searches again, as mp3dec does,
+// and what follows is mp3dec's decoding of the same bytes. Data that holds no frame at all is
+// searched a bounded piece per call, so one mixing pass never scans a whole sound of it.
+TEST(Mp3Decoder, DamagedHeaderCostsOneFrameAndSearchesAreBoundedPerCall) {
+  if (!HaveTool("lame") || !HaveTool("sox") || Mp3DecPath().empty()) GTEST_SKIP() << "lame, sox or mp3dec missing";
+  std::string dir = ScratchDir("mp3-damaged");
+  ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 " + dir + "/in.wav synth 4 sine 200-4000 vol 0.6"));
+  ASSERT_TRUE(Shell("lame --quiet -t -b 128 " + dir + "/in.wav " + dir + "/a.mp3"));
+  std::vector<uint8_t> mp3 = ReadFile(dir + "/a.mp3");
+  // Frame 40's header loses its sync bits.
+  size_t at = 0;
+  for (int frame = 0; frame < 40; frame++) {
+    CMpegHeader h;
+    ASSERT_TRUE(h.Parse(uint32_t(mp3[at]) << 24 | uint32_t(mp3[at + 1]) << 16 | uint32_t(mp3[at + 2]) << 8 | mp3[at + 3]));
+    at += size_t(h.FrameLength() / 8);
+  }
+  mp3[at] = 0x12;
+  WriteFile(dir + "/bad.mp3", mp3);
+  ASSERT_TRUE(Shell(Mp3DecPath() + " " + dir + "/bad.mp3 " + dir + "/ref.raw"));
+  std::vector<int16_t> ref = ToSamples(ReadFile(dir + "/ref.raw"));
+  ASSERT_GT(ref.size(), 2u * 1152 * 100);
+  SSound s;
+  s.format = kSoundCodecMp3 | kSound16Bit | kSoundStereo | (3 << 2);
+  s.data = mp3.data();
+  s.length = uint32_t(mp3.size());
+  std::unique_ptr<SSoundDecoder> d(MakeSoundDecoder(s.format));
+  auto out = Decode(d.get(), s, uint32_t(ref.size() / 2), 1024);
+  size_t first = 0;
+  while (first < ref.size() && out[first] == ref[first]) first++;
+  EXPECT_EQ(first, ref.size()) << "first difference at frame " << first / 2 / 1152;
+
+  // 256 KiB without a sync word, then the sound: the first call gives up with silence, and the
+  // sound comes within the calls that the bounded search needs to pass the rest.
+  std::vector<uint8_t> junk(256 << 10);
+  for (size_t i = 0; i < junk.size(); i++) junk[i] = uint8_t((i * 2654435761u) >> 13) & 0x7f;
+  std::vector<uint8_t> good = ReadFile(dir + "/a.mp3");
+  junk.insert(junk.end(), good.begin(), good.end());
+  s.data = junk.data();
+  s.length = uint32_t(junk.size());
+  d->Setup(s, true);
+  std::vector<int16_t> piece(1024 * 2, 7);
+  d->Decompress(reinterpret_cast<uint8_t*>(piece.data()), 1024);
+  EXPECT_TRUE(std::all_of(piece.begin(), piece.end(), [](int16_t v) { return v == 0; }));
+  int calls = 1;
+  while (calls < 40 && std::all_of(piece.begin(), piece.end(), [](int16_t v) { return v == 0; })) {
+    d->Decompress(reinterpret_cast<uint8_t*>(piece.data()), 1024);
+    calls++;
+  }
+  EXPECT_GT(calls, 8);
+  EXPECT_LT(calls, 40);
 }
 
 }  // namespace
