@@ -722,17 +722,6 @@ bool ZipIsReadHandle(ZipHandle* handle)
     return !handle || handle->kind == ZIP_HANDLE_READ;
 }
 
-ZipResult ZipCloseWriter(ZipHandle* handle)
-{
-    // This program never makes a writing handle; only the argument checks stand.
-    if (!handle)
-        return g_lastZipResult = ZIP_E_ARGS;
-    if (handle->kind != ZIP_HANDLE_WRITE)
-        return g_lastZipResult = ZIP_E_MIXED;
-    free(handle);
-    return g_lastZipResult = ZIP_E_NOTINITED;
-}
-
 unsigned ZipFormatMessage(ZipResult code, wchar_t* buffer, unsigned units)
 {
     if (code == ZIP_LAST_READ_RESULT)

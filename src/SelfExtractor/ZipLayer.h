@@ -65,6 +65,20 @@ ZipResult ZipExtractItem(ZipHandle* handle, int index, const wchar_t* target);
 ZipResult ZipExtractItemInternal(ZipHandle* handle, int index, void* target, DWORD length, int targetKind);
 ZipResult ZipClose(ZipHandle* handle);
 bool ZipIsReadHandle(ZipHandle* handle);
+
+// The writing side (results in g_lastZipResult): a zip made item by item, stored, encrypted with
+// the traditional zip encryption when a password is given. Targets as for extraction: an open
+// file handle (not closed; a null handle makes a writer without output), a file name (created,
+// replacing a file there) or a block of memory of the given capacity, kept in a file mapping.
+ZipHandle* ZipCreateWriter(const void* target, DWORD length, int targetKind, const char* password);
+// A name ending in "/" adds a folder (no data). A null time stamps the item now.
+ZipResult ZipWriterAddItem(ZipHandle* handle, const wchar_t* name, const void* data, DWORD size,
+                           const FILETIME* modified);
+// Memory writers only: ends the additions (writes the central directory) and hands out the
+// zip, valid until the writer is closed.
+ZipResult ZipWriterGetMemory(ZipHandle* handle, const void** memory, DWORD* length);
+// Ends the additions unless that was done, then frees the writer: 0x400 for a failed write,
+// 0x30000 for memory that is too small, 0x1000000 for a writer without output.
 ZipResult ZipCloseWriter(ZipHandle* handle);
 // Returns the length of the full text in units; copies what fits when a buffer is given.
 unsigned ZipFormatMessage(ZipResult code, wchar_t* buffer, unsigned units);
