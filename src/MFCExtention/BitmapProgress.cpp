@@ -8,6 +8,8 @@ namespace {
 
 const COLORREF kTransparent = RGB(0, 255, 255);  // cyan pixels of a skin show what lies beneath
 const UINT kStatusBarId = 0xE801;
+const UINT kIdleMessageId = 0xE001;  // the program's idle text for the status bar, "Ready" without one
+const UINT WM_REFRESH_REQUEST = WM_USER + 0x201;
 
 // Control and timer ids unique to each bar.
 UINT NextBarId()
@@ -81,6 +83,7 @@ BEGIN_MESSAGE_MAP(CBitmapProgress, CStatic)
     ON_WM_ERASEBKGND()
     ON_WM_PAINT()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_REFRESH_REQUEST, OnRefreshRequest)
 END_MESSAGE_MAP()
 
 CBitmapProgress::CBitmapProgress(CWnd* pPlaceholder, int nUpper, CBitmap* pSkin, BOOL bReverse, CWnd* pTextWnd,
@@ -89,7 +92,8 @@ CBitmapProgress::CBitmapProgress(CWnd* pPlaceholder, int nUpper, CBitmap* pSkin,
       m_nLastStart(0), m_nBarStart(0), m_nPrevStartPos(0), m_nStartPos(0), m_nLastEnd(0), m_nBarEnd(0),
       m_nPrevPos(0), m_nPos(0), m_nLastFar(0), m_nFar(0), m_bReverse(FALSE), m_nPieceLen(0), m_nPieceThick(0),
       m_pSkin(nullptr), m_pConverted(nullptr), m_pStrip(nullptr), m_pOffscreen(nullptr), m_pPlaceholder(nullptr),
-      m_pTextWnd(nullptr), m_stStart(), m_ftStart(0), m_nTimerID(NextBarId()), m_bFullRedraw(TRUE)
+      m_pTextWnd(nullptr), m_stStart(), m_ftStart(0), m_nTimerID(NextBarId()), m_bFullRedraw(TRUE),
+      m_bRefreshPosted(false)
 {
     if (Create(pPlaceholder, pTextWnd))
         Init(lpszMessage, nUpper, nTextMode, pSkin, bReverse);
@@ -106,12 +110,26 @@ CBitmapProgress::~CBitmapProgress()
     delete m_pOffscreen;
 }
 
+namespace {
+
+BOOL CALLBACK FindStatusBar(HWND h, LPARAM found)
+{
+    if (::GetDlgCtrlID(h) != int(kStatusBarId))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = h;
+    return FALSE;
+}
+
+} // namespace
+
+// The main window's status bar: any descendant of it with the status bar's id.
 CWnd* CBitmapProgress::StatusBar() const
 {
     CWnd* main = AfxGetMainWnd();
     if (!main || !main->m_hWnd)
         return nullptr;
-    HWND h = ::GetDlgItem(main->m_hWnd, int(kStatusBarId));
+    HWND h = nullptr;
+    ::EnumChildWindows(main->m_hWnd, FindStatusBar, reinterpret_cast<LPARAM>(&h));
     return h ? CWnd::FromHandle(h) : nullptr;
 }
 
@@ -164,13 +182,16 @@ BOOL CBitmapProgress::Init(LPCTSTR lpszMessage, int nUpper, int nTextMode, CBitm
     m_rcTarget.SetRectEmpty();
     if (!SetBitmap(pSkin, FALSE))
         return FALSE;
-    m_nTextMode = nTextMode;
-    m_nLower = 0;
     ASSERT(nUpper >= 1);
-    m_nUpper = nUpper >= 1 ? nUpper : 1;
-    m_nStartPos = 0;
-    m_nPos = 0;
-    SetRange(0, m_nUpper, 1, FALSE, FALSE);
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_nTextMode = nTextMode;
+        m_nLower = 0;
+        m_nUpper = nUpper >= 1 ? nUpper : 1;
+        m_nStartPos = 0;
+        m_nPos = 0;
+    }
+    SetRange(0, nUpper >= 1 ? nUpper : 1, 1, FALSE, FALSE);
     m_strMessage = lpszMessage ? lpszMessage : L"";
     m_bReverse = bReverse;
     Reset(FALSE);
@@ -213,16 +234,19 @@ BOOL CBitmapProgress::SetBitmap(CBitmap* pSkin, BOOL bDisplay)
     CClientDC screen(nullptr);
     m_pConverted = new CBitmap;
     if (bm.bmBitsPixel != screen.GetDeviceCaps(BITSPIXEL)) {
-        std::vector<BYTE> bits(size_t(bm.bmWidthBytes) * size_t(bm.bmHeight));
-        m_pSkin->GetBitmapBits(DWORD(bits.size()), bits.data());
+        // Through 32-bit pixels: the skin's own rows are word-aligned and its colours may be
+        // palette indices, neither of which a DIB of its depth would read right.
         BITMAPINFO bi = {};
         bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
         bi.bmiHeader.biWidth = bm.bmWidth;
         bi.bmiHeader.biHeight = -bm.bmHeight;
         bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = bm.bmBitsPixel;
+        bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
-        m_pConverted->Attach(::CreateDIBitmap(screen, &bi.bmiHeader, CBM_INIT, bits.data(), &bi, DIB_RGB_COLORS));
+        std::vector<DWORD> bits(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+        if (::GetDIBits(screen.m_hDC, static_cast<HBITMAP>(m_pSkin->m_hObject), 0, UINT(bm.bmHeight), bits.data(), &bi,
+                        DIB_RGB_COLORS) == bm.bmHeight)
+            m_pConverted->Attach(::CreateDIBitmap(screen, &bi.bmiHeader, CBM_INIT, bits.data(), &bi, DIB_RGB_COLORS));
     } else {
         m_pConverted->CreateCompatibleBitmap(&screen, bm.bmWidth, bm.bmHeight);
         CDC a, b;
@@ -279,7 +303,7 @@ BOOL CBitmapProgress::SetBitmap(CBitmap* pSkin, BOOL bDisplay)
     m_pieces.Add(m_pStrip, kTransparent);
     m_bFullRedraw = TRUE;
     if (bDisplay)
-        RefreshPanes();
+        Display();
     return TRUE;
 }
 
@@ -290,87 +314,151 @@ BOOL CBitmapProgress::SetRange(int nLower, int nUpper, int nStep, BOOL bResample
     ASSERT(nLower < nUpper);
     if (nLower >= nUpper)
         return FALSE;
-    if (bResamplePos && m_nUpper > m_nLower) {
-        auto rescale = [&](int v) {
-            return int(LONGLONG(v - m_nLower) * (nUpper - nLower) / (m_nUpper - m_nLower) + nLower);
-        };
-        m_nStartPos = rescale(m_nStartPos);
-        m_nPos = rescale(m_nPos);
-        m_nPrevStartPos = m_nStartPos;
-        m_nPrevPos = m_nPos;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (bResamplePos && m_nUpper > m_nLower) {
+            auto rescale = [&](int v) {
+                return int(LONGLONG(v - m_nLower) * (nUpper - nLower) / (m_nUpper - m_nLower) + nLower);
+            };
+            m_nStartPos = rescale(m_nStartPos);
+            m_nPos = rescale(m_nPos);
+            m_nPrevStartPos = m_nStartPos;
+            m_nPrevPos = m_nPos;
+        }
+        m_nLower = nLower;
+        m_nUpper = nUpper;
+        m_nStep = nStep;
     }
-    m_nLower = nLower;
-    m_nUpper = nUpper;
-    m_nStep = nStep;
     if (bDisplay)
-        RefreshPanes();
+        Display();
     return TRUE;
+}
+
+CBitmapProgress::Progress CBitmapProgress::Snapshot() const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return Progress{m_nLower, m_nUpper, m_nStartPos, m_nPos, m_nTextMode};
+}
+
+int CBitmapProgress::GetLower() const { return Snapshot().lower; }
+
+int CBitmapProgress::GetUpper() const { return Snapshot().upper; }
+
+void CBitmapProgress::Display()
+{
+    if (!m_hWnd)
+        return;
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) {
+        RefreshPanes();
+        return;
+    }
+    // The window is reshaped and written to by its own thread only; one request waits at a time.
+    if (!m_bRefreshPosted.exchange(true) && !::PostMessageW(m_hWnd, WM_REFRESH_REQUEST, 0, 0))
+        m_bRefreshPosted = false;
+}
+
+LRESULT CBitmapProgress::OnRefreshRequest(WPARAM, LPARAM)
+{
+    m_bRefreshPosted = false;
+    RefreshPanes();
+    return 0;
+}
+
+// Clamped to the range and kept at or above the start position; returns the previous position.
+int CBitmapProgress::MoveTo(int nPos, BOOL bDisplay)
+{
+    int prev;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        prev = m_nPos;
+        int p = nPos < m_nLower ? m_nLower : nPos > m_nUpper ? m_nUpper : nPos;
+        if (p < m_nStartPos)
+            p = m_nStartPos;
+        m_nPrevPos = prev;
+        m_nPos = p;
+    }
+    if (bDisplay)
+        Display();
+    return prev;
 }
 
 int CBitmapProgress::SetPos(int nPos, BOOL bDisplay)
 {
     if (!m_hWnd)
         return 0;
-    int prev = m_nPos;
-    int p = nPos < m_nLower ? m_nLower : nPos > m_nUpper ? m_nUpper : nPos;
-    if (p < m_nStartPos)
-        p = m_nStartPos;
-    m_nPrevPos = prev;
-    m_nPos = p;
-    if (bDisplay)
-        RefreshPanes();
-    return prev;
+    return MoveTo(nPos, bDisplay);
 }
 
 int CBitmapProgress::StepIt(BOOL bDisplay)
 {
-    LONGLONG p = LONGLONG(m_nPos) + m_nStep;
-    if (p > m_nUpper)
-        p = m_nUpper;
-    if (p < m_nLower)
-        p = m_nLower;
-    return SetPos(int(p), bDisplay);
+    if (!m_hWnd)
+        return 0;
+    int prev;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        LONGLONG p = LONGLONG(m_nPos) + m_nStep;
+        if (p > m_nUpper)
+            p = m_nUpper;
+        if (p < m_nLower)
+            p = m_nLower;
+        if (p < m_nStartPos)
+            p = m_nStartPos;
+        prev = m_nPos;
+        m_nPrevPos = prev;
+        m_nPos = int(p);
+    }
+    if (bDisplay)
+        Display();
+    return prev;
 }
 
 int CBitmapProgress::GetPos(BOOL bPercent) const
 {
+    Progress s = Snapshot();
     if (!bPercent)
-        return m_nPos;
-    if (m_nUpper <= m_nLower)
+        return s.pos;
+    if (s.upper <= s.lower)
         return 0;
-    return int(LONGLONG(m_nPos - m_nLower) * 25600 / (m_nUpper - m_nLower));
+    return int(LONGLONG(s.pos - s.lower) * 25600 / (LONGLONG(s.upper) - s.lower));
 }
 
 void CBitmapProgress::Reset(BOOL bDisplay)
 {
-    ::GetLocalTime(&m_stStart);
-    m_ftStart = Ticks(m_stStart);
-    SetPos(m_nLower, bDisplay);
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ::GetLocalTime(&m_stStart);
+        m_ftStart = Ticks(m_stStart);
+    }
+    SetPos(GetLower(), bDisplay);
 }
 
 BOOL CBitmapProgress::SetTextMode(int nMode, BOOL bDisplay)
 {
-    m_nTextMode = nMode;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_nTextMode = nMode;
+    }
     if (bDisplay)
-        RefreshPanes();
+        Display();
     return TRUE;
 }
 
 BOOL CBitmapProgress::CalcBarPositions()
 {
-    if (!m_hWnd || m_nPieceLen <= 0 || m_nUpper <= m_nLower)
+    const Progress s = Snapshot();
+    if (!m_hWnd || m_nPieceLen <= 0 || s.upper <= s.lower)
         return FALSE;
     CRect client;
     GetClientRect(&client);
     const int L = m_bVertical ? client.Height() : client.Width();
     const int P = m_nPieceLen;
-    const LONGLONG range = LONGLONG(m_nUpper) - m_nLower;
+    const LONGLONG range = LONGLONG(s.upper) - s.lower;
     int far_ = L - P;
     int usable = L - 2 * P;
-    int end = int(LONGLONG(m_nPos - m_nLower) * usable / range) + P;
+    int end = int(LONGLONG(s.pos - s.lower) * usable / range) + P;
     if (end > far_)
         end = far_;
-    int start = int(LONGLONG(m_nStartPos - m_nLower) * usable / range);
+    int start = int(LONGLONG(s.startPos - s.lower) * usable / range);
     if (start > end - P)
         start = end - P;
     if (m_bReverse) {
@@ -386,23 +474,30 @@ BOOL CBitmapProgress::CalcBarPositions()
 
 CString CBitmapProgress::GetTimeText() const
 {
-    SYSTEMTIME now;
+    const Progress s = Snapshot();
+    SYSTEMTIME now, startTime;
+    ULONGLONG startTicks;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        startTime = m_stStart;
+        startTicks = m_ftStart;
+    }
     ::GetLocalTime(&now);
-    const bool paren = m_nTextMode > 0;
+    const bool paren = s.textMode > 0;
     CString out = L" ", part;
     if (paren)
         out += L"(";
-    if (now.wYear != m_stStart.wYear || now.wMonth != m_stStart.wMonth || now.wDay != m_stStart.wDay) {
-        part.Format(L"%04d/%02d/%02d/%02d ", m_stStart.wYear, m_stStart.wMonth, m_stStart.wDay,
-                    m_stStart.wDayOfWeek + 1);
+    if (now.wYear != startTime.wYear || now.wMonth != startTime.wMonth || now.wDay != startTime.wDay) {
+        part.Format(L"%04d/%02d/%02d/%02d ", startTime.wYear, startTime.wMonth, startTime.wDay,
+                    startTime.wDayOfWeek + 1);
         out += part;
     }
-    part.Format(L"%02d:%02d:%02d - ", m_stStart.wHour, m_stStart.wMinute, m_stStart.wSecond);
+    part.Format(L"%02d:%02d:%02d - ", startTime.wHour, startTime.wMinute, startTime.wSecond);
     out += part;
 
     const ULONGLONG second = 10000000ULL;
     ULONGLONG nowT = Ticks(now);
-    ULONGLONG elapsed = nowT > m_ftStart ? nowT - m_ftStart : 0;
+    ULONGLONG elapsed = nowT > startTicks ? nowT - startTicks : 0;
     auto span = [&](ULONGLONG t) {
         ULONGLONG s = t / second;
         CString r, d;
@@ -416,8 +511,8 @@ CString CBitmapProgress::GetTimeText() const
     };
     out += span(elapsed);
 
-    LONGLONG range = LONGLONG(m_nUpper) - m_nLower;
-    LONGLONG done = range > 0 ? LONGLONG(m_nPos - m_nStartPos) * 25600 / range : 0;
+    LONGLONG range = LONGLONG(s.upper) - s.lower;
+    LONGLONG done = range > 0 ? LONGLONG(s.pos - s.startPos) * 25600 / range : 0;
     part.Format(L"%d%% / ", int(done / 256));
     out += part;
     part.Format(L"%d%% - ", int(100 - done / 256));
@@ -426,7 +521,7 @@ CString CBitmapProgress::GetTimeText() const
     ULONGLONG remaining = done > 0 ? ULONGLONG(double(elapsed) * 25600.0 / double(done)) - elapsed : 0;
     out += span(remaining);
 
-    ULONGLONG endT = m_ftStart + (done > 0 ? ULONGLONG(double(elapsed) * 25600.0 / double(done)) : 0);
+    ULONGLONG endT = startTicks + (done > 0 ? ULONGLONG(double(elapsed) * 25600.0 / double(done)) : 0);
     SYSTEMTIME end = FromTicks(endT);
     if (end.wYear != now.wYear || end.wMonth != now.wMonth || end.wDay != now.wDay) {
         part.Format(L"%04d/%02d/%02d/%02d ", end.wYear, end.wMonth, end.wDay, end.wDayOfWeek + 1);
@@ -477,12 +572,13 @@ BOOL CBitmapProgress::RefreshPanes()
         CRect tr;
         target->GetClientRect(&tr);
         int maxWidth = tr.Width();
-        int a = m_nTextMode < 0 ? -m_nTextMode : m_nTextMode;
-        LONGLONG range = LONGLONG(m_nUpper) - m_nLower;
+        const Progress s = Snapshot();
+        int a = s.textMode < 0 ? -s.textMode : s.textMode;
+        LONGLONG range = LONGLONG(s.upper) - s.lower;
         CString percent, timeText;
         if (a >= 1) {
-            percent.Format(L"%d%%", range > 0 ? int(LONGLONG(m_nPos - m_nLower) * 100 / range) : 0);
-            if (m_nTextMode > 0)
+            percent.Format(L"%d%%", range > 0 ? int(LONGLONG(s.pos - s.lower) * 100 / range) : 0);
+            if (s.textMode > 0)
                 percent = L"(" + percent + L")";
             percent = L" " + percent;
         }
@@ -552,7 +648,10 @@ void CBitmapProgress::Clear()
         if (m_pPlaceholder->m_hWnd)
             m_pPlaceholder->Invalidate();
     } else if (CWnd* bar = StatusBar()) {
-        bar->SendMessage(SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"Ready"));
+        CString idle(MAKEINTRESOURCEW(kIdleMessageId));
+        if (idle.IsEmpty())
+            idle = L"Ready";
+        bar->SendMessage(SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(idle)));
         bar->SendMessage(SB_SETTEXTW, WPARAM(m_nPane), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(m_strSaved)));
         bar->Invalidate();
     }

@@ -5,6 +5,9 @@
 
 #include "framework/Afx.h"
 
+#include <atomic>
+#include <mutex>
+
 class CBitmapProgress : public CStatic
 {
 public:
@@ -30,18 +33,32 @@ public:
     static int CompactText(CString& s, CDC* pDC, int nMaxWidth, int nExtra);
 
     BOOL IsVertical() const { return m_bVertical; }
-    int GetLower() const { return m_nLower; }
-    int GetUpper() const { return m_nUpper; }
+    int GetLower() const;
+    int GetUpper() const;
     int GetBarStart() const { return m_nBarStart; }
     int GetBarEnd() const { return m_nBarEnd; }
     int GetPieceLength() const { return m_nPieceLen; }
     const CString& GetShownText() const { return m_strShown; }
+    // The skin in the screen's format, the source of the pieces.
+    HBITMAP GetScreenSkin() const { return m_pConverted ? static_cast<HBITMAP>(m_pConverted->m_hObject) : nullptr; }
     CString GetTimeText() const;
 
     static const int kBuiltInWidth = 90;
     static const int kBuiltInHeight = 16;
 
 protected:
+    // The range and positions, read together under the lock: the install worker moves the bar
+    // while the window's thread paints it.
+    struct Progress
+    {
+        int lower, upper, startPos, pos, textMode;
+    };
+    Progress Snapshot() const;
+    int MoveTo(int nPos, BOOL bDisplay);
+    // Refreshes at once on the window's thread; other threads post the request (one at a time).
+    void Display();
+    afx_msg LRESULT OnRefreshRequest(WPARAM, LPARAM);
+
     BOOL CalcBarPositions();
     BOOL TargetRect(CRect& r) const;
     CWnd* StatusBar() const;
@@ -79,6 +96,8 @@ protected:
     ULONGLONG m_ftStart;
     UINT_PTR m_nTimerID;
     BOOL m_bFullRedraw;
+    mutable std::mutex m_lock;
+    std::atomic<bool> m_bRefreshPosted;
 
     DECLARE_MESSAGE_MAP()
 };

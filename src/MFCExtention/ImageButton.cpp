@@ -735,6 +735,12 @@ DWORD CImageButton::LoadStateBitmaps(UINT nIdIn, COLORREF crIn, UINT nIdOut, COL
         hOut = reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(static_cast<int>(nIdOut)));
     else if (nIdOut)
         hOut = static_cast<HBITMAP>(::LoadImageW(inst, MAKEINTRESOURCEW(nIdOut), IMAGE_BITMAP, 0, 0, 0));
+    // A missing first image is a failure, not a request to clear the images.
+    if (!hIn && nIdIn) {
+        if (hOut && nIdOut != BTNST_AUTO_GRAY && nIdOut != BTNST_AUTO_DARKER)
+            ::DeleteObject(hOut);
+        return BTNST_INVALIDBITMAP;
+    }
     return SetStateBitmaps(hIn, crIn, hOut, crOut);
 }
 
@@ -749,29 +755,30 @@ DWORD CImageButton::SetStateBitmaps(HBITMAP hIn, COLORREF crIn, HBITMAP hOut, CO
     BITMAP bm = {};
     m_csBitmaps[0].hBitmap = hIn;
     m_csBitmaps[0].crTransparent = crIn;
+    const INT_PTR special = reinterpret_cast<INT_PTR>(hOut);
     if (!::GetObjectW(hIn, sizeof(bm), &bm)) {
+        if (hOut && special != -2 && special != -3)
+            ::DeleteObject(hOut);
         FreeResources();
         return BTNST_INVALIDBITMAP;
     }
     m_csBitmaps[0].dwWidth = DWORD(bm.bmWidth);
     m_csBitmaps[0].dwHeight = DWORD(bm.bmHeight);
 
-    INT_PTR special = reinterpret_cast<INT_PTR>(hOut);
     if (special == -2 || special == -3) {
         hOut = special == -2 ? ConvertedCopy(hIn, bm.bmWidth, bm.bmHeight, crIn, GreyOf)
                              : ConvertedCopy(hIn, bm.bmWidth, bm.bmHeight, crIn, DarkerOf);
         crOut = crIn;
     }
+    // Record 1 owns the second image from here on, so every failure below frees it too.
+    m_csBitmaps[1].hBitmap = hOut;
+    m_csBitmaps[1].crTransparent = crOut;
     m_csBitmaps[0].hMask = CreateBitmapMask(hIn, DWORD(bm.bmWidth), DWORD(bm.bmHeight), crIn);
     if (!m_csBitmaps[0].hMask) {
-        if (hOut && special != -2 && special != -3)
-            ::DeleteObject(hOut);
         FreeResources();
         return BTNST_FAILEDMASK;
     }
     if (hOut) {
-        m_csBitmaps[1].hBitmap = hOut;
-        m_csBitmaps[1].crTransparent = crOut;
         BITMAP bo = {};
         if (!::GetObjectW(hOut, sizeof(bo), &bo)) {
             FreeResources();

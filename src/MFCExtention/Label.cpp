@@ -232,11 +232,15 @@ CLabel& CLabel::SetText3DHiliteColor(COLORREF cr3DHiliteColor)
 
 // The static control's own text handling paints at once with its own font (seen under Wine):
 // store the text through the default window procedure with drawing off, then paint ourselves.
+// Redrawing back on sets WS_VISIBLE, so a hidden label is left as it is: it paints nothing anyway.
 LRESULT CLabel::OnSetText(WPARAM wParam, LPARAM lParam)
 {
-    ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    const bool shown = (GetStyle() & WS_VISIBLE) != 0;
+    if (shown)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
     LRESULT r = DefWindowProc(WM_SETTEXT, wParam, lParam);
-    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    if (shown)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     // A transparent label needs the parent's background behind the old text first.
     if (m_bTransparent) {
         CWnd* parent = GetParent();

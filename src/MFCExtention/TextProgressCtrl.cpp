@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CTextProgressCtrl, CWnd)
     ON_MESSAGE(PBM_SETSHOWTEXT, OnSetShowText)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_MESSAGE(WM_GETTEXT, OnGetText)
+    ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
 END_MESSAGE_MAP()
 
 CTextProgressCtrl::CTextProgressCtrl()

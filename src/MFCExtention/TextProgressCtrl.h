@@ -39,6 +39,7 @@ protected:
     LRESULT OnSetShowText(WPARAM wParam, LPARAM);
     LRESULT OnSetText(WPARAM, LPARAM lParam);
     LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetTextLength(WPARAM, LPARAM) { return m_strText.GetLength(); }
 
     COLORREF m_crText;
     int m_nPos, m_nStepSize, m_nMax, m_nMin;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,28 @@ windriver::Image CaptureChild(HWND dlg, int id, int inset = 0)
     GetWindowRect(dlg, &w);
     RECT rel = {r.left - w.left + inset, r.top - w.top + inset, r.right - w.left - inset, r.bottom - w.top - inset};
     return windriver::Capture(dlg, &rel);
+}
+
+bool WaitForText(HWND dlg, int id, const std::wstring& want)
+{
+    for (int i = 0; i < 300 && windriver::GetText(dlg, id) != want; ++i)
+        Sleep(10);
+    return windriver::GetText(dlg, id) == want;
+}
+
+std::vector<DWORD> Pixels32(HBITMAP b, int w, int h)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> px(size_t(w) * h);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, b, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return px;
 }
 
 } // namespace
@@ -192,6 +215,44 @@ TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
     EXPECT_EQ(IDCANCEL, run.Join());
 }
 
+// The state bitmaps own what they are given; the grey copy is the weighted grey of each pixel.
+TEST(SkinBehaviour, StateBitmapsOwnTheirImagesAndMakeTheGreyCopy)
+{
+    CImageButton b;
+    // A missing first image is refused, not taken as "no images".
+    EXPECT_EQ(BTNST_INVALIDBITMAP, b.LoadStateBitmaps(9999, RGB(0, 0, 255), 145, RGB(0, 0, 255)));
+    EXPECT_EQ(nullptr, b.GetStateBitmap(1));
+    // A first handle that is no bitmap: the second one given is freed with the rest.
+    HBITMAP given = CreateBitmap(4, 4, 1, 32, nullptr);
+    EXPECT_EQ(BTNST_INVALIDBITMAP, b.SetStateBitmaps(reinterpret_cast<HBITMAP>(INT_PTR(0x1234)), 0, given, 0));
+    EXPECT_EQ(0u, GetObjectType(given));
+
+    ASSERT_EQ(BTNST_OK, b.LoadStateBitmaps(144, RGB(0, 0, 255), BTNST_AUTO_GRAY));
+    HBITMAP source = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(144), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(nullptr, source);
+    BITMAP bm = {};
+    GetObjectW(source, sizeof(bm), &bm);
+    HDC a = CreateCompatibleDC(nullptr), g = CreateCompatibleDC(nullptr);
+    HGDIOBJ oa = SelectObject(a, source), og = SelectObject(g, b.GetStateBitmap(1));
+    int wrong = 0, shape = 0;
+    for (int y = 0; y < bm.bmHeight; ++y)
+        for (int x = 0; x < bm.bmWidth; ++x) {
+            COLORREF c = GetPixel(a, x, y), got = GetPixel(g, x, y);
+            BYTE grey = BYTE(0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c));
+            // Transparent pixels end black (the mask is cut out of the copy).
+            COLORREF want = c == RGB(0, 0, 255) ? RGB(0, 0, 0) : RGB(grey, grey, grey);
+            shape += c != RGB(0, 0, 255);
+            wrong += got != want;
+        }
+    SelectObject(a, oa);
+    SelectObject(g, og);
+    DeleteDC(a);
+    DeleteDC(g);
+    DeleteObject(source);
+    EXPECT_GT(shape, 20);
+    EXPECT_EQ(0, wrong);
+}
+
 TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
 {
     REQUIRE_DISPLAY();
@@ -216,6 +277,12 @@ TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
     for (COLORREF c : first.pixels)
         dark += GetRValue(c) < 60;
     EXPECT_GT(dark, 20);  // black bold text on the label's own background
+    // A hidden label stays hidden when its text is set.
+    dlg.OnUiThread([&] { ShowWindow(solid, SW_HIDE); });
+    SendMessageW(solid, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Set while hidden"));
+    EXPECT_FALSE(GetWindowLongW(solid, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(L"Set while hidden", windriver::GetText(h, IDC_LBL_SOLID));
+    dlg.OnUiThread([&] { ShowWindow(solid, SW_SHOW); });
 
     // A link label tells its parent; with the shell flag it opens its text instead.
     HWND link = GetDlgItem(h, IDC_LBL_LINK);
@@ -334,11 +401,28 @@ TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
     EXPECT_EQ(0, bar->GetPos(FALSE));
 
     // Text: mode 1 writes message and percentage; mode 0 writes nothing, even with a text window.
+    // Another thread's calls never wait for the window's thread: the text follows when it is free.
     CBitmapProgress* text = dlg.progress[1];
-    text->SetPos(70, TRUE);
-    EXPECT_EQ(L"Installing files: (70%)", windriver::GetText(h, IDC_PROG_TEXT));
+    dlg.OnUiThread([&] {
+        HANDLE moved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread mover([text, moved] {
+            text->SetPos(70, TRUE);
+            SetEvent(moved);
+        });
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(moved, 3000)) << "the worker waited for the window";
+        // The worker's text write (were it still sent) is served here before the join.
+        while (WaitForSingleObject(moved, 0) != WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            Sleep(5);
+        }
+        mover.join();
+        CloseHandle(moved);
+    });
+    EXPECT_TRUE(WaitForText(h, IDC_PROG_TEXT, L"Installing files: (70%)"));
     text->SetTextMode(0, TRUE);
     text->SetPos(80, TRUE);
+    dlg.OnUiThread([&] { text->RefreshPanes(); });
     EXPECT_EQ(L"Installing files: (70%)", windriver::GetText(h, IDC_PROG_TEXT));
     EXPECT_TRUE(dlg.progress[3]->IsVertical());
     EXPECT_FALSE(dlg.progress[0]->IsVertical());
@@ -348,6 +432,43 @@ TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
     delete new CBitmapProgress(nullptr, 100);
     EXPECT_GT(AfxAssertFailureCount(), asserts);
 
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+// Also run on a 16- and an 8-bit screen: an 8-bit skin is turned into the screen's format with
+// its colours and rows (54 bytes: not a whole number of 32-bit words) intact.
+TEST(SkinBehaviour, ProgressSkinOfAnotherDepthKeepsItsColours)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    const int w = 54, ht = 4;
+    std::vector<BYTE> index(size_t(w) * ht);  // word-aligned rows, as bitmap bits are
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) {
+            int k = (x * 7 + y * 3) % 20;  // the twenty colours every palette holds
+            index[size_t(y) * w + x] = BYTE(k < 10 ? k : 236 + k);
+        }
+    CBitmap skin;
+    skin.Attach(CreateBitmap(w, ht, 1, 8, index.data()));
+    ASSERT_NE(nullptr, skin.m_hObject);
+    std::vector<DWORD> want = Pixels32(static_cast<HBITMAP>(skin.m_hObject), w, ht), got;
+    CBitmapProgress* bar = dlg.progress[0];
+    dlg.OnUiThread([&] {
+        ASSERT_TRUE(bar->SetBitmap(&skin, TRUE));
+        got = Pixels32(bar->GetScreenSkin(), w, ht);
+    });
+    ASSERT_EQ(want.size(), got.size());
+    int far_ = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int shift : {0, 8, 16})
+            far_ += std::abs(int((want[i] >> shift) & 0xFF) - int((got[i] >> shift) & 0xFF)) > 8;
+    EXPECT_EQ(0, far_);
+    std::set<DWORD> colours(want.begin(), want.end());
+    EXPECT_GE(colours.size(), 12u);
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
 }
@@ -663,6 +784,10 @@ TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
         EXPECT_EQ(LRESULT(wcslen(c.expect)), n);
         EXPECT_EQ(L'#', buf[c.count]) << "wrote past the count " << c.count;
     }
+    // GetWindowText asks for the length first.
+    CString shown;
+    bar.GetWindowText(shown);
+    EXPECT_STREQ(L"Installing", static_cast<LPCTSTR>(shown));
     SendMessageW(b, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
 
     // Steps from a worker thread while this thread serves the window.
