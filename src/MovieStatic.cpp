@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CMovieStatic, CStatic)
     ON_WM_TIMER()
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
+    ON_WM_NCHITTEST()
     ON_WM_SETCURSOR()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
@@ -157,6 +158,13 @@ void CMovieStatic::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
             }
     }
     CStatic::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+LRESULT CMovieStatic::OnNcHitTest(CPoint)
+{
+    // A static answers HTTRANSPARENT unless it notifies, which would hand the movie's mouse to
+    // the dialog (where a press drags the window): the movie takes its whole rectangle.
+    return HTCLIENT;
 }
 
 BOOL CMovieStatic::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)

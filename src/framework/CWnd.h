@@ -183,6 +183,7 @@ public:
     afx_msg void OnMouseMove(UINT, CPoint) { Default(); }
     afx_msg BOOL OnMouseWheel(UINT, short, CPoint) { return BOOL(Default()); }
     afx_msg void OnNcLButtonDown(UINT, CPoint) { Default(); }
+    afx_msg LRESULT OnNcHitTest(CPoint) { return Default(); }
     afx_msg void OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
     afx_msg void OnKeyDown(UINT, UINT, UINT) { Default(); }
     afx_msg void OnKeyUp(UINT, UINT, UINT) { Default(); }

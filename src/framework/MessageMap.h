@@ -109,6 +109,7 @@ private:
 #define ON_WM_MOUSEMOVE() AFX_ENTRY(WM_MOUSEMOVE, 0, 0, 0, AFX_VOID_RESULT(p->OnMouseMove(UINT(wParam), AFX_PT)))
 #define ON_WM_MOUSEWHEEL() AFX_ENTRY(WM_MOUSEWHEEL, 0, 0, 0, { *pResult = p->OnMouseWheel(UINT(LOWORD(wParam)), short(HIWORD(wParam)), AFX_PT); return TRUE; })
 #define ON_WM_NCLBUTTONDOWN() AFX_ENTRY(WM_NCLBUTTONDOWN, 0, 0, 0, AFX_VOID_RESULT(p->OnNcLButtonDown(UINT(wParam), AFX_PT)))
+#define ON_WM_NCHITTEST() AFX_ENTRY(WM_NCHITTEST, 0, 0, 0, { *pResult = p->OnNcHitTest(AFX_PT); return TRUE; })
 #define ON_WM_NCCALCSIZE() AFX_ENTRY(WM_NCCALCSIZE, 0, 0, 0, AFX_VOID_RESULT(p->OnNcCalcSize(BOOL(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))))
 #define ON_WM_KEYDOWN() AFX_ENTRY(WM_KEYDOWN, 0, 0, 0, AFX_VOID_RESULT(p->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam))))
 #define ON_WM_KEYUP() AFX_ENTRY(WM_KEYUP, 0, 0, 0, AFX_VOID_RESULT(p->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam))))

@@ -283,6 +283,111 @@ TEST_F(InstallerWindow, WholeInstallFromTheStartPageToQuit)
     EXPECT_EQ(questions, 1);
 }
 
+// Mean brightness (0-255, the three channels summed / 3) of an image.
+double Brightness(const Image& img)
+{
+    double sum = 0;
+    for (COLORREF c : img.pixels)
+        sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+    return img.pixels.empty() ? 0 : sum / double(img.pixels.size());
+}
+
+// The real pointer: moved with the button state the system keeps, so the window under it is found
+// by hit-testing as for a user's mouse.
+void PointerTo(POINT screen)
+{
+    SetCursorPos(screen.x, screen.y);
+    mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+}
+
+HCURSOR ShownCursor()
+{
+    CURSORINFO ci = {};
+    ci.cbSize = sizeof(ci);
+    return GetCursorInfo(&ci) ? ci.hCursor : nullptr;
+}
+
+TEST_F(InstallerWindow, StartMovieTakesTheMouseOverReplayAndNeverDragsTheWindow)
+{
+    INT_PTR result = Run([&](HWND h) {
+        HWND movie = GetDlgItem(h, 1000);
+        SetForegroundWindow(h);
+        RECT client;
+        GetClientRect(movie, &client);
+        // The start movie (688 x 340, shown to fit the control) ends on its REPLAY button at
+        // (344, 262), a rune plate 116 x 30 pixels, under its title (centre 344, 150).
+        auto At = [&](int sx, int sy) {
+            POINT p = {client.right * sx / 688, client.bottom * sy / 340};
+            ClientToScreen(movie, &p);
+            return p;
+        };
+        // A part of the movie (stage pixels), as the screen shows it.
+        auto Region = [&](int sx, int sy, int w, int hgt) {
+            POINT tl = At(sx, sy);
+            RECT win;
+            GetWindowRect(h, &win);
+            RECT r = {tl.x - win.left, tl.y - win.top, tl.x - win.left + w, tl.y - win.top + hgt};
+            return windriver::Capture(h, &r);
+        };
+        auto Plate = [&] { return Region(294, 250, 100, 8); };  // above the lettering
+        auto Title = [&] { return Region(144, 130, 400, 40); };
+        wchar_t tmp[MAX_PATH];
+        GetTempPathW(MAX_PATH, tmp);
+        const HCURSOR button = LoadCursorW(nullptr, IDC_CROSS);
+
+        // Off the button first, then onto it until the button is there (the movie takes about
+        // four seconds to bring it in) and the movie shows its cursor.
+        PointerTo(At(100, 100));
+        Sleep(200);
+        run.Check(ShownCursor() != button, "the button's cursor off the button");
+        bool over = WaitFor([&] {
+            Image before = Plate();
+            PointerTo(At(344, 262));
+            Sleep(150);
+            return ShownCursor() == button && Brightness(Plate()) > Brightness(before) + 20;
+        }, 30000);
+        run.Check(over, "the pointer over REPLAY shows neither the button's cursor nor its over state");
+        RECT full = {0, 0, 0, 0};
+        GetWindowRect(h, &full);
+        OffsetRect(&full, -full.left, -full.top);
+        windriver::WritePng(windriver::Capture(h, &full), (std::wstring(tmp) + L"movie-over.png").c_str());
+
+        // A click on REPLAY runs its action: the movie starts again from black, before the
+        // button comes in.
+        double lit = Brightness(Title());
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        Sleep(100);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        bool replayed = WaitFor([&] { return Brightness(Title()) < lit / 2; }, 3000);
+        windriver::WritePng(windriver::Capture(h, &full), (std::wstring(tmp) + L"movie-replayed.png").c_str());
+        run.Check(replayed, "a click on REPLAY did not start the movie again");
+
+        // A press and a move on the movie leave the window where it is.
+        RECT before, after;
+        GetWindowRect(h, &before);
+        POINT p = At(120, 120);
+        PointerTo(p);
+        Sleep(100);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        Sleep(200);
+        for (int i = 1; i <= 5; ++i) {
+            PointerTo({p.x + 8 * i, p.y + 6 * i});
+            Sleep(60);
+        }
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        Sleep(300);
+        GetWindowRect(h, &after);
+        run.Check(EqualRect(&before, &after) != FALSE, "a press on the movie dragged the window");
+
+        Press(h, 12);
+        HWND stop = WaitForDialogWith(1017);
+        run.Check(stop != nullptr, "no stop dialog");
+        if (stop)
+            Press(stop, IDOK);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(InstallerWindow, StopDialogCancelKeepsTheInstallerOkEndsIt)
 {
     INT_PTR result = Run([&](HWND h) {
