@@ -51,7 +51,7 @@ struct Tables {
   HuffDecoder huff[34];
   float pow43[128];
   float pow43Signed[255];  // sign(q) |q|^(4/3) for q = index - 127
-  float gain[512];  // 32768 * 2^(-e/4) for e = index - kGainBias
+  float gain[128];  // 32768 * 2^(-e/4) for e = 0..127
   float isRatio1[7][2];
   float isRatio2[2][32][2];
   float cs[8], ca[8];
@@ -66,7 +66,6 @@ struct Tables {
   alignas(16) float synthWin[512];
   Tables();
 };
-const int kGainBias = 64;
 
 void BuildHuff(HuffDecoder& d, const Mp3HuffSource& s) {
   d.linbits = s.linbits;
@@ -118,7 +117,7 @@ Tables::Tables() {
   for (int i = 0; i < 34; ++i) BuildHuff(huff[i], kMp3HuffSources[i]);
   for (int i = 0; i < 128; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
   for (int i = 0; i < 255; ++i) pow43Signed[i] = i < 127 ? -pow43[127 - i] : pow43[i - 127];
-  for (int i = 0; i < 512; ++i) gain[i] = float(32768.0 * std::pow(2.0, -(i - kGainBias) / 4.0));
+  for (int i = 0; i < 128; ++i) gain[i] = float(32768.0 * std::pow(2.0, -i / 4.0));
   for (int p = 0; p < 7; ++p) {
     if (p == 6) {
       isRatio1[p][0] = 1.0f;
@@ -549,12 +548,9 @@ void Mp3LayerIII::Requantise(unsigned gr, unsigned ch, const int* is) {
   if (nz == 0) return;
   const int base = 210 - int(g.globalGain);
   const int mult = 2 * (1 + int(g.sfScale));
-  auto gainOf = [&](int e) {
-    int idx = e + kGainBias;
-    if (idx < 0) idx = 0;
-    if (idx >= 512) return 0.0f;
-    return t.gain[idx];
-  };
+  // A band whose exponent falls outside the table is silent: below 0 (a global gain above 210
+  // that the scale factors do not bring back) as well as from 128 on.
+  auto gainOf = [&](int e) { return e >= 0 && e < 128 ? t.gain[e] : 0.0f; };
   const float* p43 = t.pow43Signed + 127;
   auto value = [&](int q, float gain) {
     if (q > -128 && q < 128) return p43[q] * gain;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "MovieCtrl/geom/SMatrix.h"
 
@@ -100,7 +101,14 @@ TEST(Matrix, TransformConcatInvert) {
   MatrixTransformPoint(rot, p, &r);
   EXPECT_EQ(q.x, r.x);
   EXPECT_EQ(q.y, r.y);
-  MatrixConcat(n, n, &n);  // aliasing output
+  // The output may be one of the inputs: the same product as into a separate matrix.
+  SMatrix nn, alias = n;
+  MatrixConcat(n, n, &nn);
+  MatrixConcat(alias, alias, &alias);
+  EXPECT_EQ(std::memcmp(&alias, &nn, sizeof nn), 0);
+  SMatrix left = m;
+  MatrixConcat(left, rot, &left);
+  EXPECT_EQ(std::memcmp(&left, &n, sizeof n), 0);
   SMatrix inv;
   MatrixInvert(rot, &inv);
   MatrixTransformPoint(inv, r, &q);

@@ -416,10 +416,12 @@ TEST(Mp3Frames, RejectedGranuleIsSkippedByItsLength) {
   EXPECT_EQ(da.frames[0], db.frames[0]);
 }
 
-// global_gain above 210 makes the gain exponent negative: still a legal, loud band.
-TEST(Mp3Frames, GainAboveTheTableTopStillPlays) {
+// The gain exponent 210 - global_gain (+ scale factors) has a table of 0..127: global_gain up to
+// 210 plays (four steps double the amplitude), above it the exponent is negative and the band
+// is silent, 255 included.
+TEST(Mp3Frames, GainAboveTheTableTopIsSilent) {
   std::vector<int> peaks;
-  for (unsigned gain : {202u, 206u, 210u, 214u, 255u}) {
+  for (unsigned gain : {202u, 206u, 210u, 211u, 214u, 255u}) {
     FrameSpec f;
     f.gr[0][0] = OneLine(f.main, 1, gain);
     const Decoded d = DecodeAll(Concat({BuildFrame(f)}));
@@ -427,12 +429,11 @@ TEST(Mp3Frames, GainAboveTheTableTopStillPlays) {
     peaks.push_back(MaxAbs(d.frames[0], 0, 1152));
   }
   EXPECT_GT(peaks[0], 0);
-  // Four steps of global_gain double the amplitude.
   EXPECT_NEAR(peaks[1], 2 * peaks[0], 2);
   EXPECT_NEAR(peaks[2], 2 * peaks[1], 2);
-  // Beyond 210 the value is still there (and here loud enough to saturate).
-  EXPECT_EQ(peaks[3], 32767);
-  EXPECT_EQ(peaks[4], 32767);
+  EXPECT_EQ(peaks[3], 0);
+  EXPECT_EQ(peaks[4], 0);
+  EXPECT_EQ(peaks[5], 0);
 }
 
 // Mid/side covers the wider of the two channels: a silent side channel gives L = R = M / sqrt(2).
