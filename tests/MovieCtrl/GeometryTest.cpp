@@ -24,9 +24,16 @@ TEST(Point, InterpolateScaleNormalize) {
   PointInterpolate({100, 200}, {0, 0}, 0x8000, &p);
   EXPECT_EQ(p.x, 50);
   EXPECT_EQ(p.y, 100);
+  // The nearest unit (halves up), as matrix products: mirrored points give mirrored results.
   PointScale({-3, 5}, 0x8000, &p);
-  EXPECT_EQ(p.x, -2);  // rounds toward minus infinity
-  EXPECT_EQ(p.y, 2);
+  EXPECT_EQ(p.x, -1);
+  EXPECT_EQ(p.y, 3);
+  PointScale({1000, -1000}, 0x5555, &p);
+  EXPECT_EQ(p.x, 333);
+  EXPECT_EQ(p.y, -333);
+  PointInterpolate({-1000, 1000}, {0, 0}, 0x5555, &p);
+  EXPECT_EQ(p.x, -333);
+  EXPECT_EQ(p.y, 333);
   SPoint v = {300, 400};
   PointNormalize(&v, 50);
   EXPECT_NEAR(v.x, 30, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieCtrl/raster/SGradient.h"
+#include "MovieCtrl/raster/SRasterColor.h"
 
 using namespace movie;
 
@@ -44,7 +45,7 @@ TEST(GradientRamp, InteriorStopsAndPremultiply) {
 
 TEST(GradientIndex, LinearAndRadial) {
   SGradient g = {};
-  // Identity device-to-gradient matrix: linear index = ((x << 8) >> 15) + 128.
+  // Identity device-to-gradient matrix: linear index = ((x << 8) >> 15) + 128, at the centre.
   MatrixIdentity(&g.matrix);
   EXPECT_EQ(GradientIndex(g, 0, 0), 128);
   EXPECT_EQ(GradientIndex(g, 256, 0), 130);
@@ -54,4 +55,40 @@ TEST(GradientIndex, LinearAndRadial) {
   EXPECT_EQ(GradientIndex(g, 0, 0), 0);
   EXPECT_EQ(GradientIndex(g, 3 * 64, 4 * 64), (5 * 64 * 256) >> 14);
   EXPECT_EQ(GradientIndex(g, 1 << 20, 0), 256);
+}
+
+// Anti-aliased edge pixels are sampled one by one, the interior by spans: both give the same
+// colour at every pixel, for linear and radial gradients under scales, rotations and offsets.
+TEST(GradientIndex, PixelAndSpanSamplesAgree) {
+  SGradient g = {};
+  g.stopCount = 3;
+  g.ratios[1] = 100;
+  g.ratios[2] = 255;
+  g.colors[0] = 0xff0000ffu;
+  g.colors[1] = 0xff00ff00u;
+  g.colors[2] = 0x80ff0000u;
+  uint32_t ramp[257];
+  BuildGradientRamp(g, ramp);
+  const SMatrix matrices[] = {
+      {0x800000, 0, 0, 0x10000, -0x400000, 0},                        // a ratio step a pixel
+      {0x2d413c, 0x2d413c, -0x2d413c, 0x2d413c, -0x300000, 0x120000},  // rotated 45 degrees
+      {0x61a8, -0x3a98, 0x3a98, 0x61a8, -0x200000, -0x180000},        // wide and turned
+  };
+  for (int type : {0, kGradientRadial}) {
+    for (const SMatrix& m : matrices) {
+      g.fillType = type;
+      g.matrix = m;
+      SRasterColor c;
+      InitRasterColor(&c, nullptr);
+      SetGradientColor(&c, &g, ramp);
+      for (int32_t y : {0, 7, 40, 131}) {
+        SRGBA16 span[256];
+        SampleSpan(c, -20, 236, y, span);
+        for (int32_t i = 0; i < 256; ++i) {
+          SRGBA16 p = SampleColor(c, -20 + i, y);
+          ASSERT_TRUE(p.gb == span[i].gb && p.ar == span[i].ar) << type << " x " << -20 + i << " y " << y;
+        }
+      }
+    }
+  }
 }

@@ -2,14 +2,21 @@
 
 namespace movie {
 
+// Points scaled or interpolated land on the nearest unit, as matrix products do: a plain shift
+// would put every result up to one unit toward minus infinity, so that a mirrored curve split or
+// a stroke side refitted on the left and on the right would not be mirror images.
+namespace {
+int32_t Scaled(int64_t v, SFixed r) { return (int32_t)((v * r + 0x8000) >> 16); }
+}  // namespace
+
 void PointScale(const SPoint& p, SFixed r, SPoint* out) {
-  out->x = (int32_t)(((int64_t)p.x * r) >> 16);
-  out->y = (int32_t)(((int64_t)p.y * r) >> 16);
+  out->x = Scaled(p.x, r);
+  out->y = Scaled(p.y, r);
 }
 
 void PointInterpolate(const SPoint& p1, const SPoint& p0, SFixed r, SPoint* out) {
-  out->x = (int32_t)(p0.x + ((((int64_t)p1.x - p0.x) * r) >> 16));
-  out->y = (int32_t)(p0.y + ((((int64_t)p1.y - p0.y) * r) >> 16));
+  out->x = (int32_t)(p0.x + Scaled((int64_t)p1.x - p0.x, r));
+  out->y = (int32_t)(p0.y + Scaled((int64_t)p1.y - p0.y, r));
 }
 
 bool PointNearEqual(const SPoint& p, const SPoint& q, int32_t tol) {

@@ -25,8 +25,6 @@ inline SRGBA16 FromEngineWord(uint32_t v) {
   return p;
 }
 
-inline int32_t ClampIndex(int64_t i) { return i < 0 ? 0 : (i > 256 ? 256 : (int32_t)i); }
-
 inline uint32_t Abs32(int32_t v) { return (uint32_t)(v < 0 ? -v : v); }
 
 // Summed channel error between a palette entry and a wanted colour.
@@ -58,14 +56,23 @@ void BuildSolidPattern(SRasterColor* c, const SRaster& raster) {
   c->patterned = 0;
   int format = raster.DestFormat();
   const SColorInfo* info = raster.DestColorInfo();
-  if (c->transparent || raster.solidDither == 2) return;
+  // solidDither 2 sends plain solid colours through the buffered path; marked ones keep their
+  // two-colour pattern.
+  if (c->transparent || (raster.solidDither == 2 && c->specialMode == kSpecialNone)) return;
   int32_t r = (int32_t)c->color.Red(), g = (int32_t)c->color.Green(), b = (int32_t)c->color.Blue();
   if (format > kPix8) {
-    // True colour: the colour itself in every cell pixel (16 bpp truncated, not dithered).
-    // Selection and focus marks there go through the span path.
-    if (c->specialMode != kSpecialNone) return;
-    uint32_t v = TruePixel(format, (uint32_t)r, (uint32_t)g, (uint32_t)b);
-    BuildPatternCell(0xffff, 0, v, v, format, c->pattern);
+    // True colour: the colour itself in every cell pixel (16 bpp truncated, not dithered); a
+    // selection or focus mark alternates it with white or with its inverse.
+    uint32_t v = TruePixel(format, (uint32_t)r, (uint32_t)g, (uint32_t)b), other = v;
+    uint16_t mask = 0xffff;
+    if (c->specialMode == kSpecialLighten) {
+      other = TruePixel(format, 255, 255, 255);
+      mask = 0xa5a5;
+    } else if (c->specialMode != kSpecialNone) {
+      other = TruePixel(format, (uint32_t)r ^ 255, (uint32_t)g ^ 255, (uint32_t)b ^ 255);
+      mask = c->specialMode == kSpecialInvert1 ? 0x33cc : 0x39c6;
+    }
+    BuildPatternCell(mask, raster.patternX & 3, v, other, format, c->pattern);
     c->patterned = 1;
     return;
   }
@@ -203,41 +210,9 @@ void GradientSampleSpan(const SRasterColor& c, int32_t x1, int32_t x2, int32_t y
     for (int i = 0; i < n; ++i) out[i] = c.color;
     return;
   }
-  const SMatrix& m = c.gradient->matrix;
-  // Each pixel's colour is the gradient's at the pixel's centre.
-  int64_t px = (int64_t)x1 * 256 + 128, py = (int64_t)y * 256 + 128;
-  int64_t u = (((int64_t)m.a * px) >> 16) + (((int64_t)m.c * py) >> 16) + m.tx;
-  int64_t v = (((int64_t)m.b * px) >> 16) + (((int64_t)m.d * py) >> 16) + m.ty;
-  int64_t su = m.a >> 8, sv = m.b >> 8;
-  if (c.gradient->fillType != kGradientRadial) {
-    for (int i = 0; i < n; ++i, u += su) out[i] = FromEngineWord(c.ramp[ClampIndex((u >> 15) + 128)]);
-    return;
-  }
-  // Radial: the index of the first pixel from its length, then tracked by squares. The squares
-  // keep 1/16 of an index step (whole steps put the colour up to two steps off near the centre)
-  // and the index is the nearest one: k holds while (16 k - 8)^2 <= s < (16 k + 8)^2.
-  SPoint p0 = {(int32_t)(u < INT32_MIN ? INT32_MIN : (u > INT32_MAX ? INT32_MAX : u)),
-               (int32_t)(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v))};
-  int32_t index = ClampIndex((((int64_t)PointLength(p0) * 255 >> 8) + 8192) >> 14), change = 0;
-  auto square = [](int64_t k) { return (k * 16 - 8) * (k * 16 - 8); };
-  for (int i = 0; i < n; ++i, u += su, v += sv) {
-    int64_t qu = u >> 10, qv = v >> 10;
-    // Far outside (a square past 62 bits) is past the last stop.
-    // The ramp holds the colour of ratio k at index k, and the gradient's edge (length 2^22) is
-    // ratio 255: the square is scaled by (255 / 256)^2.
-    int64_t s = INT64_MAX;
-    if (qu < 0x40000000 && qv < 0x40000000 && qu > -0x40000000 && qv > -0x40000000) {
-      s = qu * qu + qv * qv;
-      s = s - (s >> 7) + (s >> 16);
-    }
-    int32_t start = ClampIndex((int64_t)index + change), k = start;
-    while (k > 0 && s < square(k)) --k;
-    while (k < 256 && s >= square(k + 1)) ++k;
-    change = k - index;
-    if (i == 0) change = 0;
-    index = k;
-    out[i] = FromEngineWord(c.ramp[index]);
-  }
+  uint16_t index[kSpanMax];
+  GradientIndexes(*c.gradient, x1, y, n, index);
+  for (int i = 0; i < n; ++i) out[i] = FromEngineWord(c.ramp[index[i]]);
 }
 
 void BuildColorCache(SRasterColor* c) {

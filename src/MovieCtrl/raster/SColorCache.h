@@ -10,7 +10,8 @@ namespace movie {
 // Entry 8k + j (k: x eighth of a texel, j: y eighth): weights of the texel, its right, lower and
 // lower-right neighbours, summing to 8.
 extern uint32_t g_bilinearWeights[64][4];
-// i * i for i = 0..257, capped at 65535.
+// i * i for i = 0..257, capped at 65535. Nothing reads it while painting: radial gradients track
+// their index in sixteenths of a step (GradientIndexes), which whole squares cannot hold.
 extern uint16_t g_squareTable[258];
 // Pattern masks for levels 0..16; a set bit picks the first colour. Bits 15..12 are row 0.
 extern const uint16_t g_patternLevels[17];
@@ -26,8 +27,7 @@ void BuildPatternCell(uint16_t mask, int phase, uint32_t a, uint32_t b, int form
 // Selection and focus marks on an RGBA16 span that starts at pixel x1 of row y.
 void ApplySpecialMode(uint32_t mode, int32_t x1, int32_t y, SRGBA16* p, int count);
 
-// Gradient samples over [x1, x2) of row y (at most 256): linear ramps step u per pixel, radial
-// ramps track their index incrementally through the square table.
+// Gradient samples over [x1, x2) of row y (at most 256), by the ramp indexes of GradientIndexes.
 void GradientSampleSpan(const SRasterColor& c, int32_t x1, int32_t x2, int32_t y, SRGBA16* out);
 
 }  // namespace movie

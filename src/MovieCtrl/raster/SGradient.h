@@ -20,7 +20,10 @@ struct SGradient {
 
 // Ramp entries as engine colour words (blue low byte, then green, red, alpha), premultiplied.
 void BuildGradientRamp(const SGradient& g, uint32_t ramp[257]);
-// Ramp index (0..256) at pixel (x, y).
+// Ramp indexes (0..256) of the n pixels from (x, y) rightwards, each taken at the pixel's centre.
+// A span and a single pixel follow the same rule, so that the anti-aliased edge pixels of a
+// gradient match its interior.
+void GradientIndexes(const SGradient& g, int32_t x, int32_t y, int n, uint16_t* out);
 int GradientIndex(const SGradient& g, int32_t x, int32_t y);
 
 }  // namespace movie

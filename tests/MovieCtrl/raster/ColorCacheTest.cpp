@@ -113,15 +113,58 @@ TEST(SolidPatterns, PaletteColoursArePureOthersMixTwoEntries) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(r.bits.Row((uint32_t)y)[x], r.bits.Row((uint32_t)y)[x + 4]);
 }
 
-TEST(SpecialModes, LightenAndInvertMasks) {
-  TestRenderer r(8, 4);
-  int black = r.AddSolid(0, 0, 0);
-  r.Color(black)->specialMode = kSpecialLighten;
-  CoverAll(r, black, 8, 4);
-  r.Paint();
-  EXPECT_EQ(r.Pixel(3, 2), 0xff808080u);
+// Alone, a marked solid is painted by its two-colour pattern on every screen: mode 1 alternates
+// the colour with white (mask 0xa5a5), modes 2 and 3 with its inverse (0x33cc, 0x39c6). On a
+// paletted screen solidDither 2 sends only unmarked solids through the buffered path. In a stack
+// the mark is applied to the span: mode 1 goes half-way to white.
+TEST(SpecialModes, MarkedSolidsAlternateWithWhiteOrTheirInverse) {
+  const struct {
+    uint32_t mode;
+    uint16_t mask;
+    uint32_t other;
+  } cases[] = {{kSpecialLighten, 0xa5a5, 0xffffff}, {kSpecialInvert1, 0x33cc, 0xcfbfaf}, {kSpecialInvert2, 0x39c6, 0xcfbfaf}};
+  for (const auto& k : cases) {
+    for (int format : {kPix32, kPix565}) {
+      TestRenderer r(8, 8, format);
+      int fill = r.AddSolid(0x30, 0x40, 0x50);
+      r.Color(fill)->specialMode = k.mode;
+      CoverAll(r, fill, 8, 8);
+      r.Paint();
+      for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+          bool first = (k.mask >> (12 - 4 * (y & 3))) & (8 >> (x & 3));
+          uint32_t want = first ? 0x304050 : k.other;
+          if (format == kPix565) {
+            const uint8_t* p = r.bits.Row(y) + 2 * x;
+            uint32_t v = p[0] | p[1] << 8;
+            uint32_t w = ((want >> 16 & 0xf8) << 8) | ((want >> 8 & 0xfc) << 3) | ((want & 0xff) >> 3);
+            ASSERT_EQ(v, w) << k.mode << " 565 " << x << "," << y;
+          } else {
+            ASSERT_EQ(r.Pixel(x, y) & 0xffffff, want) << k.mode << " " << x << "," << y;
+          }
+        }
+    }
+  }
+  SColorTable greys = {16, {0}};
+  for (uint32_t i = 0; i < 16; ++i) greys.colors[i] = 0xff000000u | (i * 17) * 0x010101u;
+  TestRenderer p(8, 8, kPix8, &greys);
+  p.raster.solidDither = 2;
+  int marked = p.AddSolid(0x88, 0x88, 0x88);
+  p.Color(marked)->specialMode = kSpecialLighten;
+  p.Rect(0, 4, 8, 8);
+  p.EndObject(marked, kRuleToggle);
+  p.Paint();
+  const SColorInfo* info = p.bits.colorInfo;
+  int grey = info->inverse[InverseIndex(0x88, 0x88, 0x88)], white = info->inverse[InverseIndex(255, 255, 255)];
+  for (uint32_t y = 4; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x)
+      ASSERT_EQ(p.bits.Row(y)[x], ((0xa5a5 >> (12 - 4 * (y & 3))) & (8 >> (x & 3))) ? grey : white) << x << "," << y;
   SRGBA16 px[4];
-  for (SRGBA16& p : px) p.Set(10, 20, 30, 255);
+  for (SRGBA16& q : px) q.Set(0, 0, 0, 255);
+  ApplySpecialMode(kSpecialLighten, 0, 0, px, 4);
+  EXPECT_EQ(px[1].Red(), 128u);
+  EXPECT_EQ(px[1].Blue(), 128u);
+  for (SRGBA16& q : px) q.Set(10, 20, 30, 255);
   ApplySpecialMode(kSpecialInvert1, 0, 0, px, 4);  // row 0 of 0x33cc: nibble 0xc, pixels 2 and 3
   EXPECT_EQ(px[0].Red(), 10u);
   EXPECT_EQ(px[2].Red(), 245u);
@@ -251,4 +294,24 @@ TEST(ColorCachePools, ItemsHoldTheirRecordsOnEveryWordSize) {
   }
   for (SRasterColor& c : colors) FreeRasterColor(&c);
   EXPECT_EQ(raster.rampPool.inUse, 0u);
+}
+
+// Before the first flush of fresh bits a transparent colour composites over white with alpha 0
+// (the bits' old contents are not read); the flush makes the bits the background, and the next
+// layer reads them. Aliased and anti-aliased alike.
+TEST(BlankBits, TransparentOverBlankThenOverFlushedBits) {
+  for (bool aa : {false, true}) {
+    TestRenderer r(8, 8);
+    r.Clear(0xff000000u);
+    r.SetAntialias(aa);
+    r.raster.bitsValid = false;
+    CoverAll(r, r.AddSolid(255, 0, 0, 128), 8, 8);
+    r.Paint();
+    // Red 255 at alpha 128 premultiplies to 128; over white at alpha 0: 255 * 128 / 256 + 128.
+    EXPECT_EQ(r.Pixel(3, 3), 0x80ff7f7fu) << aa;
+    EXPECT_TRUE(r.raster.bitsValid);
+    CoverAll(r, r.AddSolid(255, 0, 0, 128), 8, 8);
+    r.Paint();
+    EXPECT_EQ(r.Pixel(3, 3), 0xc0ff3f3fu) << aa;
+  }
 }
