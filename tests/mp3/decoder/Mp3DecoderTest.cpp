@@ -508,10 +508,66 @@ TEST(Mp3Frames, Count1QuadrupleOverrunIsDropped) {
   EXPECT_GT(MaxAbs(db.frames[0], 0, 1152), 0);
 }
 
+// The count1 region stops at index 572: a quadruple there still fills lines 572..575, one more
+// is never read, and the reader goes on at the end of part2_3_length.
+TEST(Mp3Frames, Count1StopsAtIndex572) {
+  auto build = [](bool extra) {
+    FrameSpec f;
+    f.gr[0][0].globalGain = 150;
+    f.gr[0][0].count1Table = 1;
+    for (int i = 0; i < 143; ++i) f.main.PutCode("1111");  // table B: (0,0,0,0)
+    f.main.PutCode("11100");                               // (0,0,0,1) on line 575, positive
+    f.gr[0][0].part23 = 143 * 4 + 5;
+    if (extra) {
+      f.main.PutCode("11101");  // would be lines 576..579
+      f.gr[0][0].part23 += 5;
+    }
+    return BuildFrame(f);
+  };
+  const Decoded a = DecodeAll(build(false)), b = DecodeAll(build(true));
+  ASSERT_EQ(a.frames.size(), 1u);
+  ASSERT_EQ(b.frames.size(), 1u);
+  EXPECT_GT(MaxAbs(a.frames[0], 0, 1152), 0);
+  EXPECT_EQ(a.frames[0], b.frames[0]);
+}
+
+// Subbands past the nonzero ones give out only the overlap of the previous granule, and clear
+// it: a high line in the first granule leaves nothing behind once the next granule has played it
+// out, so the second frame's last granule (no synthesis history reaches back that far) is the
+// same as without that line.
+TEST(Mp3Frames, OverlapOnlySubbandsClearTheirOverlap) {
+  auto lineAt = [](BitWriter& w, unsigned line, unsigned gain) {
+    GranuleSpec g;
+    const unsigned pairs = line / 2 + 1;
+    g.bigValues = pairs;
+    g.globalGain = gain;
+    g.table[0] = g.table[1] = g.table[2] = 1;
+    for (unsigned i = 0; i < pairs; ++i) {
+      const int x = i + 1 == pairs && line % 2 == 0, y = i + 1 == pairs && line % 2 == 1;
+      PutTable1Pair(w, x, y);
+      g.part23 += Table1PairBits(x, y);
+    }
+    return g;
+  };
+  auto build = [&](bool high) {
+    FrameSpec a, b;
+    a.gr[0][0] = lineAt(a.main, high ? 300 : 0, 200);
+    a.gr[1][0] = lineAt(a.main, 0, 200);
+    b.gr[0][0] = lineAt(b.main, 0, 200);
+    b.gr[1][0] = lineAt(b.main, 0, 200);
+    return Concat({BuildFrame(a), BuildFrame(b)});
+  };
+  const Decoded with = DecodeAll(build(true)), without = DecodeAll(build(false));
+  ASSERT_EQ(with.frames.size(), 2u);
+  ASSERT_EQ(without.frames.size(), 2u);
+  EXPECT_NE(with.frames[0], without.frames[0]);
+  for (size_t i = 576; i < 1152; ++i) ASSERT_EQ(with.frames[1][i], without.frames[1][i]) << i;
+}
+
 // MPEG-2.5 at 8000 Hz: the long part of a mixed block spans four subbands (72 lines), and all
 // four go through the long window.
 TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
-  auto build = [](unsigned line) {
+  auto build = [](unsigned line, bool mixed) {
     BitWriter side;
     side.Put(0, 8);   // main_data_begin
     side.Put(0, 1);   // private bit
@@ -519,20 +575,27 @@ TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
     const unsigned pairs = line / 2 + 1;
     unsigned part23 = 0;
     for (unsigned i = 0; i < pairs; ++i) {
-      const int x = i + 1 == pairs ? 1 : 0;
-      PutTable1Pair(main, x, 0);
-      part23 += Table1PairBits(x, 0);
+      const int x = i + 1 == pairs && line % 2 == 0, y = i + 1 == pairs && line % 2 == 1;
+      PutTable1Pair(main, x, y);
+      part23 += Table1PairBits(x, y);
     }
     side.Put(part23, 12);
     side.Put(pairs, 9);   // big_values
     side.Put(190, 8);     // global_gain
     side.Put(0, 9);       // scalefac_compress: no scale-factor bits
-    side.Put(1, 1);       // window switching
-    side.Put(2, 2);       // short blocks
-    side.Put(1, 1);       // mixed
-    side.Put(1, 5);
-    side.Put(1, 5);
-    side.Put(0, 9);       // subblock gains
+    if (mixed) {
+      side.Put(1, 1);     // window switching
+      side.Put(2, 2);     // short blocks
+      side.Put(1, 1);     // mixed
+      side.Put(1, 5);
+      side.Put(1, 5);
+      side.Put(0, 9);     // subblock gains
+    } else {
+      side.Put(0, 1);     // long blocks
+      for (int i = 0; i < 3; ++i) side.Put(1, 5);
+      side.Put(0, 4);     // region0_count
+      side.Put(0, 3);     // region1_count
+    }
     side.Put(0, 1);       // scalefac_scale
     side.Put(0, 1);       // count1 table
     EXPECT_EQ(side.bits, 72u);
@@ -546,11 +609,19 @@ TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
     return frame;
   };
   for (unsigned line : {10u, 30u, 45u, 60u}) {
-    const Decoded d = DecodeAll(build(line));
+    const Decoded d = DecodeAll(build(line, true));
     ASSERT_EQ(d.frames.size(), 1u) << line;
     EXPECT_EQ(d.status[0], 0u);
     EXPECT_EQ(d.frames[0].size(), 576u);
     EXPECT_GT(MaxAbs(d.frames[0], 0, 576), 100) << "line " << line;
+  }
+  // A line next to one of the three boundaries inside the long part is spread across it by the
+  // alias butterflies as in a long block: the mixed block then decodes as the long one does.
+  for (unsigned line : {17u, 18u, 35u, 36u, 53u}) {
+    const Decoded mixed = DecodeAll(build(line, true)), plain = DecodeAll(build(line, false));
+    ASSERT_EQ(mixed.frames.size(), 1u);
+    ASSERT_EQ(plain.frames.size(), 1u);
+    EXPECT_EQ(mixed.frames[0], plain.frames[0]) << "line " << line;
   }
 }
 
