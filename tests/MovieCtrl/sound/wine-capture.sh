@@ -10,9 +10,8 @@ printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n'
 WINE_RUN_PREPARE=1 "$run" "$state" "$exe"
 # The prefix of the test program's own architecture gets the ALSA driver.
 machine=$(od -An -tx2 -j $(( $(od -An -tu4 -j60 -N4 "$exe") + 4 )) -N2 "$exe" | tr -d ' ')
-if [ "$machine" = 8664 ]; then arch=win64 loader=/usr/lib/wine/wine64; else arch=win32 loader=/usr/lib/wine/wine; fi
-WINEPREFIX="$state/$arch" WINEARCH=$arch HOME="$state/home" TMPDIR="$state/tmp" WINEDEBUG=-all \
-  "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f </dev/null >/dev/null 2>&1 || exit 77
+if [ "$machine" = 8664 ]; then arch=win64; else arch=win32; fi
+WINE_RUN_ARCH=$arch "$run" "$state" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f </dev/null >/dev/null 2>&1 || exit 77
 rm -f "$cap"
 # Wine's Z: drive is the Unix root.
 SOUND_CAPTURE_FILE="Z:${cap//\//\\}" exec "$run" "$state" "$exe" --gtest_filter='WaveCapture.*'
