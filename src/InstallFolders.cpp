@@ -2,6 +2,9 @@
 
 #include <wchar.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 BOOL IsRooted(LPCTSTR p)
@@ -19,7 +22,7 @@ BOOL Exists(LPCTSTR path)
 
 }  // namespace
 
-CInstallFolders::CInstallFolders() : m_bComplete(TRUE) {}
+CInstallFolders::CInstallFolders() {}
 
 BOOL CInstallFolders::MakeAbsolute(const CString& strTyped, CString& strAbsolute)
 {
@@ -47,7 +50,17 @@ CString CInstallFolders::WithBackslash(const CString& strFolder)
     return s;
 }
 
-std::wstring CInstallFolders::Key(LPCTSTR lpszPath)
+unsigned long long CInstallFolders::Hash(const wchar_t* p, size_t length)
+{
+    unsigned long long h = 14695981039346656037ull;  // 64-bit FNV-1a over the UTF-16 units
+    for (size_t i = 0; i < length; ++i) {
+        h ^= (unsigned short)p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+unsigned long long CInstallFolders::Key(LPCTSTR lpszPath)
 {
     wchar_t full[MAX_PATH];
     DWORD n = GetFullPathNameW(lpszPath, MAX_PATH, full, nullptr);
@@ -55,20 +68,19 @@ std::wstring CInstallFolders::Key(LPCTSTR lpszPath)
     while (key.size() > 3 && key.back() == L'\\')
         key.pop_back();
     CharLowerBuffW(&key[0], DWORD(key.size()));
-    return key;
+    return Hash(key.data(), key.size());
 }
 
-void CInstallFolders::Take(const CString& strFolder)
+void CInstallFolders::TakeMissing(const CString& strFolder)
 {
     m_before.clear();
     m_created.clear();
-    m_bComplete = TRUE;
-    CString folder = strFolder;
-    while (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == L'\\')
-        folder = folder.Left(folder.GetLength() - 1);
+    m_folder = strFolder;
+    while (m_folder.GetLength() > 3 && m_folder[m_folder.GetLength() - 1] == L'\\')
+        m_folder = m_folder.Left(m_folder.GetLength() - 1);
 
     // The missing part of the path, from the install folder up.
-    CString up = folder;
+    CString up = m_folder;
     while (up.GetLength() > 3 && !Exists(up)) {
         m_created.push_back(up);
         int cut = up.ReverseFind(L'\\');
@@ -76,15 +88,16 @@ void CInstallFolders::Take(const CString& strFolder)
             break;
         up = up.Left(cut == 2 ? 3 : cut);
     }
-    if (m_created.empty() || m_created.front() != folder)
-        Walk(folder);
 }
 
-void CInstallFolders::Walk(const CString& strFolder)
+void CInstallFolders::TakeContents()
 {
-    m_before.insert(Key(strFolder));
-    std::vector<CString> pending(1, strFolder);
-    while (!pending.empty() && m_bComplete) {
+    m_before.clear();
+    if (m_folder.IsEmpty() || (!m_created.empty() && m_created.front() == m_folder))
+        return;
+    m_before.push_back(Key(m_folder));
+    std::vector<CString> pending(1, m_folder);
+    while (!pending.empty()) {
         CString dir = pending.back();
         pending.pop_back();
         CFileFind find;
@@ -93,22 +106,17 @@ void CInstallFolders::Walk(const CString& strFolder)
             more = find.FindNextFile();
             if (find.IsDots())
                 continue;
-            if (int(m_before.size()) >= MAX_ENTRIES) {
-                m_bComplete = FALSE;
-                break;
-            }
             CString path = find.GetFilePath();
-            m_before.insert(Key(path));
+            m_before.push_back(Key(path));
             if (find.IsDirectory())
                 pending.push_back(path);
         }
         find.Close();
     }
+    std::sort(m_before.begin(), m_before.end());
 }
 
 BOOL CInstallFolders::WasThere(LPCTSTR lpszPath) const
 {
-    if (!m_bComplete)
-        return TRUE;
-    return m_before.count(Key(lpszPath)) != 0;
+    return std::binary_search(m_before.begin(), m_before.end(), Key(lpszPath)) ? TRUE : FALSE;
 }

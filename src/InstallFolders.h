@@ -4,16 +4,11 @@
 
 #include "framework/Afx.h"
 
-#include <set>
-#include <string>
 #include <vector>
 
 class CInstallFolders
 {
 public:
-    // Walks at most this many entries under the install folder; beyond that nothing is taken as new.
-    enum { MAX_ENTRIES = 200000 };
-
     CInstallFolders();
 
     // A folder with a root (a drive and a backslash, or a network share), normalised by the
@@ -23,21 +18,26 @@ public:
     // The folder with exactly one trailing backslash.
     static CString WithBackslash(const CString& strFolder);
 
-    // Records what exists at and under the folder (with or without trailing backslash), before the
-    // folder is created.
-    void Take(const CString& strFolder);
-    // TRUE when the path (a file or a folder) existed when Take ran, or when that is not known.
+    // Records which folders of the path (with or without trailing backslash) do not exist yet.
+    // Cheap: it runs before the folder is created, on the window's thread.
+    void TakeMissing(const CString& strFolder);
+    // Records everything that stands at and under the folder TakeMissing saw, however much: it
+    // runs on the worker before the install writes anything. Nothing to walk when the install
+    // folder itself was missing.
+    void TakeContents();
+    // TRUE when the path (a file or a folder) existed when the two Takes ran.
     BOOL WasThere(LPCTSTR lpszPath) const;
     // Folders of the install path that did not exist, the deepest first (the install folder itself
     // when it was new).
     const std::vector<CString>& GetCreatedFolders() const { return m_created; }
-    int GetEntryCount() const { return int(m_before.size()); }
 
 private:
-    static std::wstring Key(LPCTSTR lpszPath);
-    void Walk(const CString& strFolder);
+    // A path's identity: a 64-bit hash of its full, lower-cased form without trailing backslash.
+    // Two paths that share one would make a new file look old, which only keeps it.
+    static unsigned long long Key(LPCTSTR lpszPath);
+    static unsigned long long Hash(const wchar_t* p, size_t length);
 
-    std::set<std::wstring> m_before;
+    CString m_folder;
+    std::vector<unsigned long long> m_before;  // sorted keys
     std::vector<CString> m_created;
-    BOOL m_bComplete;
 };

@@ -74,7 +74,7 @@ BOOL PrepareInstall(CInstallJob& job, const CString& strTyped)
     job.strFolder = absolute;
     job.strFolderSlash = CInstallFolders::WithBackslash(absolute);
     g_RegistryFile.SetFolder(job.strFolder);
-    job.before.Take(job.strFolder);
+    job.before.TakeMissing(job.strFolder);
     char ansi[MAX_PATH] = {};
     if (!WideCharToMultiByte(CP_ACP, 0, job.strFolderSlash, -1, ansi, MAX_PATH, nullptr, nullptr))
         return FALSE;
@@ -110,6 +110,9 @@ int RunInstall(CInstallJob& job)
     HWND owner = view.GetViewWindow();
     g_szExtractError[0] = 0;
     const CString& slash = job.strFolderSlash;
+    // What already stood in the folder stays through a rollback; the walk may be long (a folder
+    // the user chose may hold a whole drive), so it runs here and not behind the window.
+    job.before.TakeContents();
 
     int result = EXTRACT_OK;
     {

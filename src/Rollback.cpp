@@ -76,9 +76,7 @@ void RollBackInstall(CInstallView& view, const CString& strFolderSlash, const CI
     view.SetProgressPos(0);
     Sleep(5);
 
-    // The log the install made goes too, so that a folder the install made can go.
-    if (!before.WasThere(logPath))
-        DeleteFileW(logPath);
+    // The log is not one of its own lines: it stays, and so does the folder that holds it.
     _wchdir(g_szStartDir[0] ? g_szStartDir : L"C:\\");
     if (DeleteFolderTree(strFolderSlash, before)) {
         for (const CString& made : before.GetCreatedFolders())

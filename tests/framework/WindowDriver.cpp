@@ -19,8 +19,10 @@ namespace {
 
 struct FindData
 {
-    const wchar_t* caption;
-    const wchar_t* className;
+    const wchar_t* caption;    // NULL: any
+    const wchar_t* className;  // NULL: any
+    int childId;               // 0: any
+    HWND skip;
     HWND found;
 };
 
@@ -29,11 +31,13 @@ BOOL CALLBACK FindProc(HWND h, LPARAM l)
     FindData* d = reinterpret_cast<FindData*>(l);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid != GetCurrentProcessId() || !IsWindowVisible(h))
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || h == d->skip)
+        return TRUE;
+    if (d->childId && !GetDlgItem(h, d->childId))
         return TRUE;
     wchar_t text[256];
     GetWindowTextW(h, text, 256);
-    if (wcscmp(text, d->caption) != 0)
+    if (d->caption && wcscmp(text, d->caption) != 0)
         return TRUE;
     if (d->className) {
         wchar_t cls[256];
@@ -49,9 +53,19 @@ BOOL CALLBACK FindProc(HWND h, LPARAM l)
 
 HWND WaitForWindow(const wchar_t* caption, const wchar_t* className, DWORD timeoutMs)
 {
+    return WaitForWindowWith(caption, className, 0, nullptr, timeoutMs);
+}
+
+HWND WaitForDialogWith(int nID, HWND hSkip, DWORD timeoutMs)
+{
+    return WaitForWindowWith(nullptr, L"#32770", nID, hSkip, timeoutMs);
+}
+
+HWND WaitForWindowWith(const wchar_t* caption, const wchar_t* className, int childId, HWND hSkip, DWORD timeoutMs)
+{
     DWORD start = GetTickCount();
     for (;;) {
-        FindData d = {caption, className, nullptr};
+        FindData d = {caption, className, childId, hSkip, nullptr};
         EnumWindows(FindProc, reinterpret_cast<LPARAM>(&d));
         if (d.found)
             return d.found;

@@ -16,6 +16,10 @@ bool HaveDisplay();
 // Waits up to timeoutMs for a visible top-level window of this process with the caption
 // (and class, when given). NULL on time-out.
 HWND WaitForWindow(const wchar_t* caption, const wchar_t* className = nullptr, DWORD timeoutMs = 10000);
+// The same for a visible dialog of this process, other than hSkip, that holds control nID.
+HWND WaitForDialogWith(int nID, HWND hSkip = nullptr, DWORD timeoutMs = 10000);
+// Either search: caption, class and control id when given (NULL, NULL, 0: any), not hSkip.
+HWND WaitForWindowWith(const wchar_t* caption, const wchar_t* className, int childId, HWND hSkip, DWORD timeoutMs);
 // Waits until the window is gone (destroyed or hidden).
 bool WaitGone(HWND hWnd, DWORD timeoutMs = 10000);
 

@@ -14,7 +14,9 @@
 
 #include <direct.h>
 #include <shlobj.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -92,7 +94,11 @@ struct RecordingView : CInstallView
     HWND GetViewWindow() const override { return nullptr; }
     void SetStatus(LPCTSTR t) override { statuses.push_back(t); }
     void SetProgressRange(int n) override { ranges.push_back(n); pos = 0; }
-    void SetProgressPos(int p) override { pos = p; }
+    void SetProgressPos(int p) override
+    {
+        pos = p;
+        positions.push_back(p);
+    }
     void StepProgress() override
     {
         ++pos;
@@ -118,7 +124,7 @@ struct RecordingView : CInstallView
     void InstallFinished(int r) override { finished = r; }
 
     std::vector<std::wstring> statuses, askedDisk, diskAnswers;
-    std::vector<int> ranges;
+    std::vector<int> ranges, positions;
     int pos = 0, steps = 0, completes = 0, finished = -1;
     std::function<void(int)> onStep;
 };
@@ -289,19 +295,27 @@ TEST_P(Rollback, StopOrFailure)
         EXPECT_TRUE(Exists(In(L"data\\world.cfg")));
         return;
     }
-    // Slot 9 with the code, then the result's own text; the folders the install made are gone
-    // (the log too), and the status line counted the deletions down to an empty bar.
+    // Slot 9 with the code, then the result's own text. What the install extracted is gone, and
+    // the folders it made for it; the log stays, so the install folder stays with it alone.
     std::vector<std::wstring> texts = Texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], ErrorText(c.result));
     EXPECT_EQ(texts.back(), Slot(ResultMessageSlot(c.result)));
     EXPECT_EQ(answers.boxes.back().caption, L"Quorvalant");
-    EXPECT_FALSE(Exists(folder));
-    EXPECT_FALSE(Exists(root + L"\\Games"));
-    EXPECT_TRUE(Exists(root));
+    EXPECT_EQ(installer_test::Entries(folder), std::vector<std::wstring>({L"Ravelstone.inf"}));
     EXPECT_TRUE(HasStatus(In(L"data\\world.cfg") + Slot(12)));
-    EXPECT_EQ(view.pos, 0);
     EXPECT_EQ(view.completes, 0);
+    // The bar counts down one step a log line, never below 0, and ends at 0.
+    std::wstring log = Log();
+    int lines = 0;
+    for (size_t at = log.find(L"\r\n"); at != std::wstring::npos; at = log.find(L"\r\n", at + 2))
+        ++lines;
+    ASSERT_GT(lines, view.steps);
+    std::vector<int> countdown;
+    for (int line = 1; line <= lines; ++line)
+        countdown.push_back(std::max(view.steps - line, 0));
+    countdown.push_back(0);
+    EXPECT_EQ(view.positions, countdown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rollback, ::testing::Values(
@@ -324,8 +338,30 @@ TEST_F(InstallWorker, RollbackKeepsWhatWasThereBefore)
     EXPECT_EQ(ReadBytes(In(L"data\\saves\\slot1.sav")), "save");
     EXPECT_TRUE(Exists(In(L"empty")));
     EXPECT_FALSE(Exists(In(L"data\\world.cfg")));
-    EXPECT_FALSE(Exists(In(L"Ravelstone.inf")));
+    EXPECT_TRUE(Exists(In(L"Ravelstone.inf")));
     EXPECT_TRUE(Exists(In(L"readme.txt")));
+}
+
+// A folder of 201,001 entries (CTest makes it natively, see CMakeLists): what was there stays,
+// what the install made goes, however many entries the snapshot had to take.
+TEST_F(InstallWorker, RollbackInAFolderOfManyEntries)
+{
+    const char* many = getenv("QV_MANY_ENTRIES");
+    if (!many)
+        GTEST_SKIP() << "CTest runs this case with a folder made for it (QV_MANY_ENTRIES)";
+    wchar_t full[MAX_PATH];
+    GetFullPathNameW(Widen(many).c_str(), MAX_PATH, full, nullptr);
+    folder = full;
+    const std::wstring lastOld = In(L"old\\0999\\0199");
+    ASSERT_TRUE(Exists(lastOld));
+    CopyFileW(Fixture(L"broken.vrz").c_str(), archive.c_str(), FALSE);
+    ASSERT_EQ(Install(), EXTRACT_READ_FAILED);
+    EXPECT_TRUE(HasStatus(In(L"data\\world.cfg") + Slot(12)));
+    EXPECT_EQ(installer_test::Entries(folder), std::vector<std::wstring>({L"Ravelstone.inf", L"old"}));
+    EXPECT_EQ(installer_test::Entries(In(L"old")).size(), 1000u);
+    EXPECT_EQ(installer_test::Entries(In(L"old\\0999")).size(), 200u);
+    EXPECT_TRUE(Exists(lastOld));
+    DeleteFileW(In(L"Ravelstone.inf").c_str());
 }
 
 // The uninstall log cannot be created: nothing is extracted and nothing is rolled back.

@@ -100,16 +100,10 @@ bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000)
     return true;
 }
 
-// The visible small dialog that holds control nID (the small dialogs share one caption).
-HWND WaitForDialogWith(int nID, DWORD ms = 20000)
+// The small dialog that holds control nID (the second-disk dialog has no caption to find it by).
+HWND WaitForDialogWith(HWND main, int nID, DWORD ms = 20000)
 {
-    HWND found = nullptr;
-    WaitFor([&] {
-        HWND h = windriver::WaitForWindow(L"Quorvalant", nullptr, 50);
-        found = (h && GetDlgItem(h, nID)) ? h : nullptr;
-        return found != nullptr;
-    }, ms);
-    return found;
+    return windriver::WaitForDialogWith(nID, main, ms);
 }
 
 bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != FALSE; }
@@ -252,7 +246,7 @@ TEST_F(InstallerWindow, WholeInstallFromTheStartPageToQuit)
         Page(h, "installing", true, 430, 470);
         boxes.stopAnswer = IDNO;
 
-        HWND done = WaitForDialogWith(1018);
+        HWND done = WaitForDialogWith(h, 1018);
         run.Check(done != nullptr, "no completion dialog");
         if (done) {
             Sleep(300);
@@ -392,7 +386,7 @@ TEST_F(InstallerWindow, StopDialogCancelKeepsTheInstallerOkEndsIt)
 {
     INT_PTR result = Run([&](HWND h) {
         Press(h, 12);
-        HWND stop = WaitForDialogWith(1017);
+        HWND stop = WaitForDialogWith(h, 1017);
         run.Check(stop != nullptr, "no stop dialog");
         if (!stop)
             return;
@@ -402,7 +396,7 @@ TEST_F(InstallerWindow, StopDialogCancelKeepsTheInstallerOkEndsIt)
         run.Check(windriver::WaitGone(stop), "the stop dialog stayed");
         run.Check(IsWindowVisible(h) != FALSE, "Cancel in the stop dialog ended the installer");
         Press(h, 12);
-        stop = WaitForDialogWith(1017);
+        stop = WaitForDialogWith(h, 1017);
         run.Check(stop != nullptr, "no stop dialog the second time");
         if (stop)
             Press(stop, IDOK);
@@ -431,8 +425,8 @@ TEST_F(InstallerWindow, StopAnsweredYesRollsBackToTheFailurePage)
         Press(h, 13);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(Exists(folder));
-    EXPECT_FALSE(Exists(root + L"\\Games"));
+    // Everything extracted is gone; the uninstall log stays, and with it the install folder.
+    EXPECT_EQ(installer_test::Entries(folder), std::vector<std::wstring>({L"Ravelstone.inf"}));
 }
 
 TEST_F(InstallerWindow, SecondDiskDialogTakesTheTypedFolder)
@@ -449,17 +443,18 @@ TEST_F(InstallerWindow, SecondDiskDialogTakesTheTypedFolder)
         WaitFor([&] { return Visible(h, 1002); });
         windriver::SetText(h, 1002, folder.c_str());
         Press(h, 1001);
-        HWND disk = WaitForDialogWith(1030);
+        HWND disk = WaitForDialogWith(h, 1030);
         run.Check(disk != nullptr, "no second-disk dialog");
         if (!disk)
             return;
         Sleep(300);
         run.Check(windriver::GetText(disk, 1030) == start, "the dialog does not start at the installer's folder");
+        run.Check((GetWindowLongW(disk, GWL_STYLE) & WS_CAPTION) != WS_CAPTION, "the second-disk dialog has a title bar");
         Page(disk, "disk", false);
         windriver::SetText(disk, 1030, disk2.c_str());
         Press(disk, IDOK);
         run.Check(windriver::WaitGone(disk), "the second-disk dialog stayed");
-        HWND done = WaitForDialogWith(1018);
+        HWND done = WaitForDialogWith(h, 1018);
         run.Check(done != nullptr, "no completion dialog after the second disk");
         if (done)
             Press(done, IDOK);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace installer_test {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -25,6 +27,23 @@ void RemoveTree(const std::wstring& dir)
         FindClose(h);
     }
     RemoveDirectoryW(dir.c_str());
+}
+
+std::vector<std::wstring> Entries(const std::wstring& dir)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring n = d.cFileName;
+        if (n != L"." && n != L"..")
+            names.push_back(n);
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace installer_test

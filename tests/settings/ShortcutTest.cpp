@@ -8,9 +8,32 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
+
+// Every file and folder under a folder, as paths relative to it.
+std::set<std::wstring> Tree(const std::wstring& dir, const std::wstring& prefix = L"")
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        names.insert(prefix + name);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            std::set<std::wstring> sub = Tree(dir + L"\\" + name, prefix + name + L"\\");
+            names.insert(sub.begin(), sub.end());
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
 
 struct ShortcutTest : ::testing::Test {
     void SetUp() override
@@ -22,10 +45,6 @@ struct ShortcutTest : ::testing::Test {
         wcscpy(g_szMessages[55], L"%s\\Velmora\\Marrowly\\");
     }
     void TearDown() override { CoUninitialize(); }
-    bool OnDesktop(const std::wstring& name) const
-    {
-        return GetFileAttributesW((desktop + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
     std::wstring desktop;
     TestFolder folder;
 };
@@ -50,17 +69,28 @@ TEST_F(ShortcutTest, ReplacesALinkOfTheSameName)
 
 TEST_F(ShortcutTest, SkipsWhatCannotBeMade)
 {
-    // An unknown special folder, a name too long for a path and a folder slot too long: no link,
-    // no crash.
+    // An unknown special folder, a name too long for a path and a folder slot too long: no link
+    // anywhere (desktop, Programs, the drive's root), no crash. A target too long for a path is
+    // still linked.
+    wchar_t szPrograms[MAX_PATH] = {0};
+    SHGetFolderPathW(NULL, CSIDL_PROGRAMS, NULL, 0, szPrograms);
+    const std::wstring programs = szPrograms;
+    const std::set<std::wstring> desktopBefore = Tree(desktop), programsBefore = Tree(programs);
+
     CreateShortcut(L"Settings unknown folder", L"C:\\x.exe", L"C:\\", 0x7F00, 0);
     const std::wstring longName(300, L'n');
     CreateShortcut(longName.c_str(), L"C:\\x.exe", L"C:\\", CSIDL_DESKTOP, 1);
-    EXPECT_FALSE(OnDesktop(longName.substr(0, 200)));
     wcscpy(g_szMessages[55], (L"%s\\" + std::wstring(300, L'v') + L"\\").c_str());
     CreateShortcut(L"Settings long folder", L"C:\\x.exe", L"C:\\", CSIDL_PROGRAMS, 0);
     const std::wstring longPath(300, L'p');
     CreateShortcut(L"Settings long target", longPath.c_str(), longPath.c_str(), CSIDL_DESKTOP, 1);
-    EXPECT_TRUE(OnDesktop(L"Settings long target.lnk"));
+
+    std::set<std::wstring> desktopNew = Tree(desktop);
+    for (const std::wstring& name : desktopBefore)
+        desktopNew.erase(name);
+    EXPECT_EQ(desktopNew, std::set<std::wstring>({L"Settings long target.lnk"}));
+    EXPECT_EQ(Tree(programs), programsBefore);
+    EXPECT_EQ(GetFileAttributesW(L"\\Settings unknown folder.lnk"), INVALID_FILE_ATTRIBUTES);
     DeleteFileW((desktop + L"\\Settings long target.lnk").c_str());
 }
 
