@@ -9,6 +9,9 @@ extern HMODULE g_hUnicows;
 extern "C" HMODULE __stdcall LoadUnicowsProc(void);
 // The layer's documented hook pointer: it calls the hook when it needs its library.
 extern "C" HMODULE(__stdcall* _PfnLoadUnicows)(void);
+// The start-up gate: loads the layer; when it cannot, shows "Could not load unicows.dll" (no
+// owner) and returns FALSE.
+BOOL PassUnicodeLayerGate();
 
 class CQuorvalantApp : public CWinApp
 {
@@ -17,4 +20,6 @@ public:
     ~CQuorvalantApp() override;
 
     BOOL InitInstance() override;
+
+    DECLARE_MESSAGE_MAP()
 };

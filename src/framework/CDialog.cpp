@@ -9,6 +9,19 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    // Only the framework's command ids (0x8000 to 0xEFFF) clicked or chosen: control ids of a
+    // dialog are below them, system commands above.
+    UINT nID = LOWORD(wParam), nCode = HIWORD(wParam);
+    if (nID < 0x8000 || nID >= 0xF000 || (nCode != 0 && !(nCode == 1 && lParam == 0)))
+        return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, 0);
+}
+
 CDialog::CDialog() : m_lpszTemplateName(nullptr), m_pParentWnd(nullptr), m_nModalResult(-1), m_bEnded(FALSE) {}
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)

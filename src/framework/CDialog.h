@@ -29,6 +29,8 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
+    // A command that neither the dialog nor its controls handled goes on to the application.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     LPCTSTR m_lpszTemplateName;
     CWnd* m_pParentWnd;

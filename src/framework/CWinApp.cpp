@@ -9,6 +9,9 @@ CWinApp* g_pApp = nullptr;
 HINSTANCE g_hResource = nullptr;
 } // namespace
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pMainWnd(nullptr), m_hInstance(nullptr), m_pszAppName(lpszAppName), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL)
 {

@@ -3,20 +3,26 @@
 
 #include <windows.h>
 
+#include "framework/CCmdTarget.h"
+
 class CWnd;
 
-class CWinApp
+// The help command of the framework's own command range.
+#define ID_HELP 0xE146
+
+class CWinApp : public CCmdTarget
 {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
     // Returns FALSE to end the program without a message loop.
     virtual BOOL InitInstance();
     virtual int Run();
     virtual int ExitInstance();
+
+    // The program ships no help file: the help command is taken and nothing is shown.
+    afx_msg void OnHelp() {}
 
     HICON LoadIcon(UINT nIDResource) const;
     HICON LoadIcon(LPCTSTR lpszResourceName) const;
@@ -28,6 +34,8 @@ public:
     LPCTSTR m_pszAppName;
     LPTSTR m_lpCmdLine;
     int m_nCmdShow;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();

@@ -26,8 +26,6 @@ struct ThreadState
 };
 thread_local ThreadState t_state;
 
-const AFX_MSGMAP g_baseMap = {nullptr, nullptr};
-
 LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND && t_state.pWndInit) {
@@ -232,29 +230,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
-
-const AFX_MSGMAP* CWnd::GetThisMessageMap() { return &g_baseMap; }
-const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
-
-BOOL CWnd::DispatchToMap(UINT nMessage, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    bool anyCode = nMessage == WM_CTLCOLORSTATIC || nMessage == WM_REFLECT_BASE + WM_CTLCOLORSTATIC;
-    for (const AFX_MSGMAP* map = GetMessageMap(); map && map->lpEntries;
-         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
-            if (e->nMessage != nMessage)
-                continue;
-            if (!anyCode && e->nCode != nCode)
-                continue;
-            if (e->nID != 0 && (nID < e->nID || nID > e->nLastID))
-                continue;
-            if (e->pfn(this, nCode, nID, wParam, lParam, pResult))
-                return TRUE;
-            // A handler that declines (the _EX forms) lets the search go on.
-        }
-    }
-    return FALSE;
-}
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "framework/CCmdTarget.h"
 #include "framework/CDC.h"
 #include "framework/CString.h"
 #include "framework/Geometry.h"
@@ -12,16 +13,11 @@
 class CMenu;
 class CScrollBar;
 
-// Marks message handlers.
-#define afx_msg
-
-class CWnd
+class CWnd : public CCmdTarget
 {
 public:
     CWnd();
-    virtual ~CWnd();
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
+    ~CWnd() override;
 
     HWND m_hWnd;
     HWND GetSafeHwnd() const { return m_hWnd; }
@@ -211,11 +207,6 @@ public:
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
 protected:
-    static const AFX_MSGMAP* GetThisMessageMap();
-    virtual const AFX_MSGMAP* GetMessageMap() const;
-    // Looks the message up in the tables from this class to the base; TRUE when a handler ran.
-    BOOL DispatchToMap(UINT nMessage, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-
     WNDPROC m_pfnSuper;  // the window's procedure before we subclassed it
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);

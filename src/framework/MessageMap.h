@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-class CWnd;
+class CCmdTarget;
 
 // Reflected messages travel from the parent to the child that sent them, offset by this base.
 #define WM_REFLECT_BASE 0xBC00
 
 // Returns TRUE when the message was handled; *pResult is then its result.
-typedef BOOL (*AFX_MSGTHUNK)(CWnd* pWnd, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+typedef BOOL (*AFX_MSGTHUNK)(CCmdTarget* pTarget, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
 struct AFX_MSGMAP_ENTRY
 {
@@ -37,7 +37,7 @@ private:
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
     const AFX_MSGMAP* theClass::GetThisMessageMap()                                  \
     {                                                                                \
-        typedef theClass ThisClass;                                                  \
+        [[maybe_unused]] typedef theClass ThisClass;  /* unused by an empty table */ \
         typedef baseClass TheBaseClass;                                              \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
@@ -47,11 +47,11 @@ private:
         return &messageMap;                                                          \
     }
 
-// One entry with a thunk whose body sees pWnd as ThisClass* named "p", and the raw parameters.
+// One entry with a thunk whose body sees the target as ThisClass* named "p", and the raw parameters.
 #define AFX_ENTRY(msg, code, id, lastId, body)                                                       \
     {UINT(msg), UINT(code), UINT(id), UINT(lastId),                                                  \
-     [](CWnd* pWnd_, UINT nCode_, UINT nID_, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> BOOL { \
-         ThisClass* p = static_cast<ThisClass*>(pWnd_);                                              \
+     [](CCmdTarget* pTarget_, UINT nCode_, UINT nID_, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> BOOL { \
+         ThisClass* p = static_cast<ThisClass*>(pTarget_);                                             \
          (void)p; (void)nCode_; (void)nID_; (void)wParam; (void)lParam; (void)pResult;               \
          body                                                                                        \
      }},

@@ -262,6 +262,39 @@ TEST(WindowDialog, EscapeCancelsWhenNotSuppressed)
     EXPECT_EQ(1, dlg.cancels.load());
 }
 
+// An application that counts the help commands it is given.
+class CHelpCountingApp : public CWinApp
+{
+public:
+    std::atomic<int> helps{0};
+
+protected:
+    void OnHelpCommand() { ++helps; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpCountingApp, CWinApp)
+    ON_COMMAND(ID_HELP, OnHelpCommand)
+END_MESSAGE_MAP()
+
+TEST(WindowDialog, CommandsNoWindowHandledGoToTheApplication)
+{
+    REQUIRE_DISPLAY();
+    CHelpCountingApp app;
+    CTestDlg dlg;
+    ModalRun run(dlg);
+    HWND h = WaitReady(dlg);
+    ASSERT_NE(nullptr, h);
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);  // from a menu
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(ID_HELP, 1), 0);  // from an accelerator
+    EXPECT_EQ(2, app.helps.load());
+    // A control's notification stays with the dialog.
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(ID_HELP, EN_CHANGE), LPARAM(GetDlgItem(h, 1001)));
+    EXPECT_EQ(2, app.helps.load());
+    windriver::Click(h, IDOK);
+    EXPECT_EQ(IDOK, run.Join());
+}
+
 TEST(WindowDialog, TimerFiresAndEndsTheDialog)
 {
     REQUIRE_DISPLAY();
