@@ -71,13 +71,14 @@ TEST_F(ShortcutTest, SkipsWhatCannotBeMade)
 {
     // An unknown special folder, a name too long for a path and a folder slot too long: no link
     // anywhere (desktop, Programs, the drive's root), no crash. A target too long for a path is
-    // still linked.
+    // still linked. The unknown folder is a number no shell knows: the bits above the low byte are
+    // flags, so 0x7F00 would be the desktop itself.
     wchar_t szPrograms[MAX_PATH] = {0};
     SHGetFolderPathW(NULL, CSIDL_PROGRAMS, NULL, 0, szPrograms);
     const std::wstring programs = szPrograms;
     const std::set<std::wstring> desktopBefore = Tree(desktop), programsBefore = Tree(programs);
 
-    CreateShortcut(L"Settings unknown folder", L"C:\\x.exe", L"C:\\", 0x7F00, 0);
+    CreateShortcut(L"Settings unknown folder", L"C:\\x.exe", L"C:\\", 0x7F, 0);
     const std::wstring longName(300, L'n');
     CreateShortcut(longName.c_str(), L"C:\\x.exe", L"C:\\", CSIDL_DESKTOP, 1);
     wcscpy(g_szMessages[55], (L"%s\\" + std::wstring(300, L'v') + L"\\").c_str());
