@@ -374,7 +374,7 @@ TEST_F(InstallerWindow, StartMovieTakesTheMouseOverReplayAndNeverDragsTheWindow)
         run.Check(EqualRect(&before, &after) != FALSE, "a press on the movie dragged the window");
 
         Press(h, 12);
-        HWND stop = WaitForDialogWith(1017);
+        HWND stop = WaitForDialogWith(h, 1017);
         run.Check(stop != nullptr, "no stop dialog");
         if (stop)
             Press(stop, IDOK);
