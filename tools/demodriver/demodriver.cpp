@@ -1,7 +1,8 @@
 // demodriver INSTALLER.exe SCREENS_FOLDER
 // Starts the installer, walks it through its pages as a user would (Install, accept, Next, the
 // default folder, Install, the completion dialog's OK, Quit) and saves a PNG of each page and
-// dialog into SCREENS_FOLDER. Exit code 0 when every page came and the installer ended.
+// dialog into SCREENS_FOLDER. The installing page is taken while the install waits at its stop
+// question (Cancel, then No). Exit code 0 when every page came and the installer ended.
 #include "WindowDriver.h"
 
 #include <stdio.h>
@@ -115,10 +116,22 @@ int wmain(int argc, wchar_t** argv)
         Press(h, 4);
         WaitVisible(h, 1002);
         Shot(h, L"3-folder");
+        // The demo game installs in well under a second, so the install is held at its stop
+        // question (Cancel, pressed as the page comes) while the page, its movie playing, is
+        // taken with the question put out of sight; the question is then answered No and the
+        // install goes on.
         PostMessageW(GetDlgItem(h, 1001), BM_CLICK, 0, 0);
-        // The demo game installs in well under a second: the page is taken as soon as it shows.
-        WaitVisible(h, 7);
-        Shot(h, L"4-installing", 0);
+        PostMessageW(GetDlgItem(h, 7), BM_CLICK, 0, 0);
+        HWND question = WaitWindow(pid, L"Install", IDNO);
+        if (question) {
+            ShowWindow(question, SW_HIDE);
+            Shot(h, L"4-installing", 2500);
+            ShowWindow(question, SW_SHOW);
+            Press(question, IDNO);
+        } else {
+            printf("the install did not stop at its question: no capture of the installing page\n");
+            ++g_failures;
+        }
         HWND done = WaitWindow(pid, L"Quorvalant", 1018, 60000);
         Shot(done, L"5-complete");
         if (done)
