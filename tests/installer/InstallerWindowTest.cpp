@@ -255,9 +255,8 @@ TEST_F(InstallerWindow, WholeInstallFromTheStartPageToQuit)
         }
         run.Check(WaitFor([&] { return Visible(h, 13) && Visible(h, 8) && Visible(h, 10); }), "no final page");
         Page(h, "final", true);
-        Press(h, 10);  // Replay restarts the intro movie
-        Sleep(300);
-        run.Check(Visible(h, 1000), "Replay hid the movie");
+        Press(h, 10);  // Replay restarts the intro movie (hidden while it is loaded again)
+        run.Check(WaitFor([&] { return Visible(h, 1000); }), "Replay hid the movie");
         Press(h, 13);
     });
     EXPECT_EQ(result, 1);
