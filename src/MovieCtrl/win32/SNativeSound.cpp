@@ -1,6 +1,7 @@
 #include "MovieCtrl/win32/SNativeSound.h"
 
 #include <cstring>
+#include <new>
 
 #include "MovieCtrl/geom/SAssert.h"
 
@@ -95,15 +96,19 @@ void CALLBACK SNativeSound::WaveOutCallback(HWAVEOUT, UINT message, DWORD_PTR in
 
 void SNativeSound::StartMixThread() {
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!event) return;
-  ThreadArgs* args = new ThreadArgs{this, ++m_generation, event};
+  ThreadArgs* args = event ? new (std::nothrow) ThreadArgs{this, m_generation + 1, event} : nullptr;
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, &MixThreadProc, args, 0, &id);
+  HANDLE thread = args && !m_failThreadStart ? CreateThread(nullptr, 0, &MixThreadProc, args, 0, &id) : nullptr;
+  m_failThreadStart = false;
   if (!thread) {
+    // Without a thread nothing would refill the device: close it, so that the sounds stop now
+    // and the next start tries again.
     delete args;
-    CloseHandle(event);
+    if (event) CloseHandle(event);
+    CloseSoundDevice();
     return;
   }
+  m_generation++;
   m_threadsStarted++;
   m_thread = thread;
   m_threadId = id;
@@ -126,6 +131,11 @@ void SNativeSound::MixLoop(uint32_t generation, HANDLE event) {
     SoundLock();
     // Ends with its device: closed, or reopened with a thread of its own.
     if (!m_device || generation != m_generation) {
+      // A thread that did not fit in the retired list closes its own event; the list's threads
+      // are closed by whoever reaps or joins them.
+      bool listed = false;
+      for (int i = 0; i < m_retiredCount; i++) listed |= m_retired[i].id == GetCurrentThreadId();
+      if (!listed) CloseHandle(event);
       SoundUnlock();
       return;
     }
@@ -172,13 +182,16 @@ void SNativeSound::CloseSoundDevice() {
   // The thread is retired: it ends at its next wake-up, and is joined by whoever closes next
   // from another thread (never by itself).
   if (m_thread) {
-    if (m_retiredCount < 8) {
-      m_retired[m_retiredCount++] = {m_thread, m_threadId, m_event.load()};
+    HANDLE event = m_event.load();
+    SetEvent(event);
+    ReapEndedThreads();
+    if (m_retiredCount < kMaxRetired) {
+      m_retired[m_retiredCount++] = {m_thread, m_threadId, event};
     } else {
-      CloseHandle(m_thread);
+      CloseHandle(m_thread);  // its event it closes itself when it ends
     }
-    if (HANDLE e = m_event.load()) SetEvent(e);
     m_thread = nullptr;
+    m_threadId = 0;
     m_event = nullptr;
     m_generation++;
   }
@@ -186,24 +199,43 @@ void SNativeSound::CloseSoundDevice() {
   JoinRetiredThreads();
 }
 
+void SNativeSound::ReapEndedThreads() {
+  int kept = 0;
+  for (int i = 0; i < m_retiredCount; i++) {
+    Retired r = m_retired[i];
+    if (WaitForSingleObject(r.thread, 0) == WAIT_OBJECT_0) {
+      CloseHandle(r.thread);
+      CloseHandle(r.event);
+    } else {
+      m_retired[kept++] = r;
+    }
+  }
+  m_retiredCount = kept;
+}
+
 void SNativeSound::JoinRetiredThreads() {
   DWORD self = GetCurrentThreadId();
   // Retired threads take the lock once more to see that they are done: never wait for them while
   // holding it, nor from a mixing thread.
-  if (m_lockOwner == self || self == m_threadId) return;
+  if (!m_initialised || m_lockOwner == self || self == m_threadId) return;
+  Retired joining[kMaxRetired];
+  int count = 0;
+  SoundLock();
   int kept = 0;
   for (int i = 0; i < m_retiredCount; i++) {
-    Retired r = m_retired[i];
-    if (r.id == self) {
-      m_retired[kept++] = r;  // a thread cannot wait for itself; it is joined later
-      continue;
-    }
-    SetEvent(r.event);
-    WaitForSingleObject(r.thread, INFINITE);
-    CloseHandle(r.thread);
-    CloseHandle(r.event);
+    if (m_retired[i].id == self)
+      m_retired[kept++] = m_retired[i];  // a thread cannot wait for itself; it is joined later
+    else
+      joining[count++] = m_retired[i];
   }
   m_retiredCount = kept;
+  SoundUnlock();
+  for (int i = 0; i < count; i++) {
+    SetEvent(joining[i].event);
+    WaitForSingleObject(joining[i].thread, INFINITE);
+    CloseHandle(joining[i].thread);
+    CloseHandle(joining[i].event);
+  }
 }
 
 SNativeSound& NativeSoundMixer() {
@@ -212,7 +244,10 @@ SNativeSound& NativeSoundMixer() {
 }
 
 bool InstallNativeSound() {
-  MovieSound().SetMixer(&NativeSoundMixer());
+  // The mixer is made first so that it is destroyed last: the movies' sound still stops its
+  // streams on it when it goes.
+  SNativeSound& mixer = NativeSoundMixer();
+  MovieSound().SetMixer(&mixer);
   SetTimelineSound(&MovieSound());
   return true;
 }

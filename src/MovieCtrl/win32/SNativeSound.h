@@ -38,6 +38,10 @@ class SNativeSound final : public movie::SSoundMixer {
   // Mixing threads started so far, and those still running.
   int ThreadsStarted() const { return m_threadsStarted; }
   int ThreadsRunning() const { return m_threadsRunning.load(); }
+  // Retired mixing threads whose handles are still held (those not yet seen to end).
+  int RetiredThreads() const { return m_retiredCount; }
+  // Tests: the next mixing thread cannot be made, as when the system is out of threads.
+  void FailNextThreadStart() { m_failThreadStart = true; }
 
  private:
   struct ThreadArgs {
@@ -49,6 +53,8 @@ class SNativeSound final : public movie::SSoundMixer {
   static void CALLBACK WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR p2);
   void MixLoop(uint32_t generation, HANDLE event);
   void JoinRetiredThreads();
+  // Closes the retired threads that have ended, without waiting (under the lock).
+  void ReapEndedThreads();
 
   bool m_initialised = false;
   UINT m_period = 1;
@@ -69,9 +75,12 @@ class SNativeSound final : public movie::SSoundMixer {
     HANDLE thread;
     DWORD id;
     HANDLE event;
-  } m_retired[8] = {};
+  };
+  static constexpr int kMaxRetired = 8;
+  Retired m_retired[kMaxRetired] = {};
   int m_retiredCount = 0;
   int m_threadsStarted = 0;
+  bool m_failThreadStart = false;
   std::atomic<int> m_threadsRunning{0};
 };
 

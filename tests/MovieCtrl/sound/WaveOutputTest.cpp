@@ -133,12 +133,36 @@ TEST(WaveCapture, DeviceBytesEqualTheOfflineMixAndThreadsEndWithTheDevice) {
       s.data = pcm.data();
       s.length = uint32_t(pcm.size());
       s.sampleCount = 2000;
-      movie::SSoundChannel* ch = movie::NewSoundChannel(s, nullptr, true);
-      run.mixer.StartChannel(ch);
-      movie::ChannelRelease(ch);
+      auto start = [&] {
+        movie::SSoundChannel* ch = movie::NewSoundChannel(s, nullptr, true);
+        run.mixer.StartChannel(ch);
+        movie::ChannelRelease(ch);
+      };
+      auto waitClosed = [&] {
+        for (int t = 0; t < 1000 && run.mixer.IsOpen(); t++) Sleep(5);
+        return !run.mixer.IsOpen();
+      };
+      start();
       EXPECT_TRUE(run.mixer.IsOpen());
       EXPECT_EQ(run.mixer.ThreadsStarted(), 2);
       EXPECT_LE(run.mixer.ThreadsRunning(), 1);
+      // Without a mixing thread the device does not stay open (nothing would ever refill it):
+      // the sound is dropped and the next one plays.
+      ASSERT_TRUE(waitClosed());
+      run.mixer.FailNextThreadStart();
+      start();
+      EXPECT_FALSE(run.mixer.IsOpen());
+      EXPECT_EQ(run.mixer.Channels(), nullptr);
+      start();
+      EXPECT_TRUE(run.mixer.IsOpen());
+      // Many silences and restarts on the mixing thread alone (no close from this thread joins
+      // the ended threads): the handles of ended threads and their events are given back as
+      // they end, not kept (nor lost) until the mixer shuts down. (Wine counts no handles.)
+      for (int cycle = 0; cycle < 12; cycle++) {
+        ASSERT_TRUE(waitClosed()) << cycle;
+        start();
+      }
+      EXPECT_LE(run.mixer.RetiredThreads(), 2);
     }
     // The player is gone: the mixer shut down and joined its thread.
     EXPECT_FALSE(run.mixer.IsOpen());
