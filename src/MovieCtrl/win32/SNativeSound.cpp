@@ -186,7 +186,7 @@ void SNativeSound::CloseSoundDevice() {
     SetEvent(event);
     ReapEndedThreads();
     if (m_retiredCount < kMaxRetired) {
-      m_retired[m_retiredCount++] = {m_thread, m_threadId, event};
+      m_retired[m_retiredCount++] = {m_thread, m_threadId, event, false};
     } else {
       CloseHandle(m_thread);  // its event it closes itself when it ends
     }
@@ -203,7 +203,7 @@ void SNativeSound::ReapEndedThreads() {
   int kept = 0;
   for (int i = 0; i < m_retiredCount; i++) {
     Retired r = m_retired[i];
-    if (WaitForSingleObject(r.thread, 0) == WAIT_OBJECT_0) {
+    if (!r.joining && WaitForSingleObject(r.thread, 0) == WAIT_OBJECT_0) {
       CloseHandle(r.thread);
       CloseHandle(r.event);
     } else {
@@ -218,21 +218,33 @@ void SNativeSound::JoinRetiredThreads() {
   // Retired threads take the lock once more to see that they are done: never wait for them while
   // holding it, nor from a mixing thread.
   if (!m_initialised || m_lockOwner == self || self == m_threadId) return;
+  // The threads stay listed while they are joined: a listed thread leaves its event to the list,
+  // and a joined one is not reaped by a close on another thread meanwhile.
   Retired joining[kMaxRetired];
   int count = 0;
   SoundLock();
+  for (int i = 0; i < m_retiredCount; i++) {
+    Retired& r = m_retired[i];
+    if (r.joining || r.id == self) continue;  // joined elsewhere; a thread cannot wait for itself
+    r.joining = true;
+    joining[count++] = r;
+  }
+  SoundUnlock();
+  if (count == 0) return;
+  for (int i = 0; i < count; i++) {
+    SetEvent(joining[i].event);
+    WaitForSingleObject(joining[i].thread, INFINITE);
+  }
+  SoundLock();
   int kept = 0;
   for (int i = 0; i < m_retiredCount; i++) {
-    if (m_retired[i].id == self)
-      m_retired[kept++] = m_retired[i];  // a thread cannot wait for itself; it is joined later
-    else
-      joining[count++] = m_retired[i];
+    bool joined = false;
+    for (int j = 0; j < count; j++) joined |= m_retired[i].thread == joining[j].thread;
+    if (!joined) m_retired[kept++] = m_retired[i];
   }
   m_retiredCount = kept;
   SoundUnlock();
   for (int i = 0; i < count; i++) {
-    SetEvent(joining[i].event);
-    WaitForSingleObject(joining[i].thread, INFINITE);
     CloseHandle(joining[i].thread);
     CloseHandle(joining[i].event);
   }

@@ -75,6 +75,7 @@ class SNativeSound final : public movie::SSoundMixer {
     HANDLE thread;
     DWORD id;
     HANDLE event;
+    bool joining;  // being waited for by a join outside the lock
   };
   static constexpr int kMaxRetired = 8;
   Retired m_retired[kMaxRetired] = {};
