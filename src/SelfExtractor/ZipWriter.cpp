@@ -135,6 +135,30 @@ struct Record {
     void U32(DWORD v) { U16(v & 0xffff); U16(v >> 16); }
 };
 
+// The fields the local header and the central record share, from the flags to the extra field's
+// length: the item is stored, with no extra field.
+void ItemFields(Record& r, const WrittenItem& item)
+{
+    r.U16(item.flags);
+    r.U16(0);  // stored
+    r.U16(item.dosTime);
+    r.U16(item.dosDate);
+    r.U32(item.crc);
+    r.U32(item.compressedSize);
+    r.U32(item.uncompressedSize);
+    r.U16((unsigned)item.name.size());
+    r.U16(0);  // extra field
+}
+
+// A header record followed by the item's name.
+ZipResult WriteHeader(ZipWriter* w, const Record& r, const WrittenItem& item)
+{
+    ZipResult e = WriteRaw(w, r.bytes, r.size);
+    if (e == ZIP_OK)
+        e = WriteRaw(w, item.name.data(), (DWORD)item.name.size());
+    return e;
+}
+
 // Eleven bytes that differ from item to item, then the CRC's top byte, which readers check.
 void EncryptionHeader(const WrittenItem& item, unsigned char header[kEncryptionHeader])
 {
@@ -158,23 +182,13 @@ ZipResult WriteCentralDirectory(ZipWriter* w)
         r.U32(kCentralHeader);
         r.U16(kVersion);           // made by: host 0 (DOS attributes), version 2.0
         r.U16(kVersion);           // needed to extract
-        r.U16(item.flags);
-        r.U16(0);                  // stored
-        r.U16(item.dosTime);
-        r.U16(item.dosDate);
-        r.U32(item.crc);
-        r.U32(item.compressedSize);
-        r.U32(item.uncompressedSize);
-        r.U16((unsigned)item.name.size());
-        r.U16(0);                  // extra field
+        ItemFields(r, item);
         r.U16(0);                  // comment
         r.U16(0);                  // disk
         r.U16(0);                  // internal attributes
         r.U32(item.attributes);    // external attributes: the DOS bits
         r.U32(item.offset);
-        ZipResult e = WriteRaw(w, r.bytes, r.size);
-        if (e == ZIP_OK)
-            e = WriteRaw(w, item.name.data(), (DWORD)item.name.size());
+        ZipResult e = WriteHeader(w, r, item);
         if (e != ZIP_OK)
             return e;
     }
@@ -311,18 +325,8 @@ ZipResult ZipWriterAddItem(ZipHandle* handle, const wchar_t* name, const void* d
     Record r;
     r.U32(kLocalHeader);
     r.U16(kVersion);
-    r.U16(item.flags);
-    r.U16(0);  // stored
-    r.U16(item.dosTime);
-    r.U16(item.dosDate);
-    r.U32(item.crc);
-    r.U32(item.compressedSize);
-    r.U32(item.uncompressedSize);
-    r.U16((unsigned)item.name.size());
-    r.U16(0);  // extra field
-    ZipResult e = WriteRaw(w, r.bytes, r.size);
-    if (e == ZIP_OK)
-        e = WriteRaw(w, item.name.data(), (DWORD)item.name.size());
+    ItemFields(r, item);
+    ZipResult e = WriteHeader(w, r, item);
     if (e == ZIP_OK && encrypted) {
         unsigned char header[kEncryptionHeader];
         EncryptionHeader(item, header);
