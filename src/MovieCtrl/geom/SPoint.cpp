@@ -6,7 +6,14 @@ namespace movie {
 // would put every result up to one unit toward minus infinity, so that a mirrored curve split or
 // a stroke side refitted on the left and on the right would not be mirror images.
 namespace {
-int32_t Scaled(int64_t v, SFixed r) { return (int32_t)((v * r + 0x8000) >> 16); }
+// v * r / 65536 in 64 bits; a product that would not fit (far coordinates, a ratio far from one)
+// is held at the limit of the side it falls on.
+int64_t ScaledWide(int64_t v, SFixed r) {
+  const int64_t limit = (INT64_MAX - 0x8000) / 65536;  // |v * r| stays below 2^63
+  if (r != 0 && Abs64(v) > limit / Abs64(r) * 65536) return (v < 0) != (r < 0) ? -limit : limit;
+  return (v * r + 0x8000) >> 16;
+}
+int32_t Scaled(int64_t v, SFixed r) { return Saturate32(ScaledWide(v, r)); }
 }  // namespace
 
 void PointScale(const SPoint& p, SFixed r, SPoint* out) {
@@ -15,8 +22,8 @@ void PointScale(const SPoint& p, SFixed r, SPoint* out) {
 }
 
 void PointInterpolate(const SPoint& p1, const SPoint& p0, SFixed r, SPoint* out) {
-  out->x = (int32_t)(p0.x + Scaled((int64_t)p1.x - p0.x, r));
-  out->y = (int32_t)(p0.y + Scaled((int64_t)p1.y - p0.y, r));
+  out->x = Saturate32(p0.x + ScaledWide((int64_t)p1.x - p0.x, r));
+  out->y = Saturate32(p0.y + ScaledWide((int64_t)p1.y - p0.y, r));
 }
 
 bool PointNearEqual(const SPoint& p, const SPoint& q, int32_t tol) {
