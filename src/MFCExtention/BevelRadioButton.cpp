@@ -44,11 +44,11 @@ std::vector<HWND> CBevelRadioButton::GroupRadios() const
     return out;
 }
 
-// Checked; an automatic radio button clears the others of its group.
-void CBevelRadioButton::Select()
+// Checked; the others of the group cleared when bClearGroup says so.
+void CBevelRadioButton::Select(BOOL bClearGroup)
 {
     m_nCheck = 1;
-    if (IsAutoRadioStyle()) {
+    if (bClearGroup) {
         for (HWND h : GroupRadios())
             ::SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
     }
@@ -63,7 +63,7 @@ void CBevelRadioButton::OnMouseMove(UINT, CPoint point) { FollowMousePress(point
 void CBevelRadioButton::OnLButtonUp(UINT, CPoint point)
 {
     if (EndMousePress(point)) {
-        Select();
+        Select(IsAutoRadioStyle());
         Redraw();
         NotifyClicked();
     }
@@ -75,7 +75,8 @@ void CBevelRadioButton::OnKeyUp(UINT nChar, UINT, UINT)
 {
     if (!EndSpacePress(nChar))
         return;
-    Select();
+    // The space bar clears the rest of the group whatever the style; a click only for automatic ones.
+    Select(TRUE);
     NotifyClicked();
     m_bPressed = FALSE;
     Redraw();

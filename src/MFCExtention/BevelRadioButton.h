@@ -15,7 +15,7 @@ protected:
     // The other radio buttons of this button's group (from the group's first control up to
     // the next that starts a group).
     std::vector<HWND> GroupRadios() const;
-    void Select();
+    void Select(BOOL bClearGroup);
 
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);

@@ -46,9 +46,7 @@ CFont* CSkinHeaderCtrl::GetSkinFont()
             }
         }
         m_face = face;
-        // The skin's face is a pixel face made for this height; an outline stand-in reads better bold.
-        int weight = face == kFaces[0] ? FW_NORMAL : FW_BOLD;
-        m_font.CreateFont(kFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        m_font.CreateFont(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
     }
     return &m_font;

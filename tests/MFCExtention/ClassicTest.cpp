@@ -488,6 +488,8 @@ TEST(ClassicBehaviour, CheckBoxRadioToggleAndPushButtonsThroughTheirMessages)
     auto* other = MakeButton<CBevelRadioButton>(parent, owned, L"Other group", BS_AUTORADIOBUTTON | WS_GROUP, 150, 82, 120, 20, 23);
     auto* toggle = MakeButton<CBevelToggleButton>(parent, owned, L"Toggle", BS_PUSHBUTTON, 290, 10, 110, 26, 30);
     auto* push = MakeButton<CBevelButton>(parent, owned, L"Push", BS_PUSHBUTTON, 290, 44, 110, 26, 31);
+    auto* plainA = MakeButton<CBevelRadioButton>(parent, owned, L"Plain A", BS_RADIOBUTTON | WS_GROUP, 290, 150, 110, 20, 24);
+    auto* plainB = MakeButton<CBevelRadioButton>(parent, owned, L"Plain B", BS_RADIOBUTTON, 290, 174, 110, 20, 25);
     parent.SetForegroundWindow();
     Pump(100);
 
@@ -570,6 +572,16 @@ TEST(ClassicBehaviour, CheckBoxRadioToggleAndPushButtonsThroughTheirMessages)
     Send(*r2, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     EXPECT_EQ(BST_CHECKED, r2->SendMessage(BM_GETCHECK));
     EXPECT_EQ(BST_UNCHECKED, r3->SendMessage(BM_GETCHECK));
+    // Radio buttons that are not automatic: a click leaves the rest of the group checked, the
+    // space bar clears it.
+    Send(*plainA, BM_SETCHECK, BST_CHECKED);
+    Click(*plainB);
+    EXPECT_EQ(BST_CHECKED, plainA->SendMessage(BM_GETCHECK));
+    EXPECT_EQ(BST_CHECKED, plainB->SendMessage(BM_GETCHECK));
+    Space(*plainA);
+    EXPECT_EQ(BST_CHECKED, plainA->SendMessage(BM_GETCHECK));
+    EXPECT_EQ(BST_UNCHECKED, plainB->SendMessage(BM_GETCHECK));
+    EXPECT_EQ(1, parent.Clicks(24));
 
     // Toggle: each click inside turns the state over and marks it changed; the parent hears it.
     EXPECT_FALSE(toggle->GetToggleState());

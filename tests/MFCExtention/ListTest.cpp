@@ -556,6 +556,11 @@ TEST(SkinList, EmptyRangeTinyBarsAndBarsFollowingTheList)
     GetWindowRect(f.GetSkinHeader().m_hWnd, &hr1);
     EXPECT_EQ(hr0.bottom - hr0.top, hr1.bottom - hr1.top);
     EXPECT_LE(hr1.bottom - hr1.top, 12);
+    // The header's face, or its stand-in, at the skin's height and in normal weight.
+    LOGFONTW hf = {};
+    GetObjectW(f.GetSkinHeader().GetSkinFont()->m_hObject, sizeof(hf), &hf);
+    EXPECT_EQ(8, hf.lfHeight);
+    EXPECT_EQ(FW_NORMAL, hf.lfWeight);
 
     // A list that goes takes its bars with it.
     HWND bars[2] = {vs.m_hWnd, hs.m_hWnd};
