@@ -1,5 +1,7 @@
 #include "MFCExtention/IconMenu.h"
 
+#include "MFCExtention/MemDC.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -124,6 +126,24 @@ BOOL CIconMenu::IsClassicTheme()
     return classic;
 }
 
+namespace {
+
+int g_standardThemeOverride = -1;
+
+} // namespace
+
+void CIconMenu::OverrideStandardTheme(int nAnswer)
+{
+    g_standardThemeOverride = nAnswer;
+}
+
+BOOL CIconMenu::IsStandardTheme()
+{
+    if (g_standardThemeOverride >= 0)
+        return g_standardThemeOverride != 0;
+    return GetVersionCode() == 7 && !IsClassicTheme();
+}
+
 BOOL CIconMenu::IsMenu(HMENU hMenu)
 {
     auto& all = AllSubMenus();
@@ -153,8 +173,9 @@ BOOL CIconMenu::LoadMenu(LPCTSTR lpszResourceName)
     if (!Attach(::CreateMenu()))
         return FALSE;
 
+    // Whole words only: a resource of odd size must not be read past its last byte.
     const WORD* p = reinterpret_cast<const WORD*>(data);
-    const WORD* end = reinterpret_cast<const WORD*>(data + size);
+    const WORD* end = reinterpret_cast<const WORD*>(data + (size & ~DWORD(1)));
     WORD offset = p[1];
     p = reinterpret_cast<const WORD*>(data + 4 + offset);
     std::vector<CIconMenu*> stack{this};
@@ -230,6 +251,8 @@ BOOL CIconMenu::AppendODMenu(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, int nI
         auto& cmds = Shared().commands;
         auto it = std::find(cmds.begin(), cmds.end(), UINT(nID));
         d->nGlobalOffset = it == cmds.end() ? -1 : int(it - cmds.begin());
+    } else if (!(nFlags & (MF_POPUP | MF_SEPARATOR))) {
+        d->nGlobalOffset = AddToolbarImage(UINT(nIconNormal), UINT(nID));
     }
     d->nFlags = nFlags;
     d->nID = nID;
@@ -242,6 +265,141 @@ BOOL CIconMenu::AppendODMenu(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, int nI
     return r;
 }
 
+namespace {
+
+// The icon on the face colour, with every pixel that differs from it changed by fn: the faded
+// and shadow images of the flat look.
+HBITMAP RecolouredIcon(HICON hIcon, int w, int h, COLORREF (*fn)(COLORREF))
+{
+    const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    if (!dc || !bmp) {
+        if (bmp)
+            ::DeleteObject(bmp);
+        if (dc)
+            ::DeleteDC(dc);
+        return nullptr;
+    }
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT r = {0, 0, w, h};
+    HBRUSH b = ::CreateSolidBrush(face);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+    ::DrawIconEx(dc, 0, 0, hIcon, w, h, 0, nullptr, DI_NORMAL);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = ::GetPixel(dc, x, y);
+            if (c != face)
+                ::SetPixel(dc, x, y, fn(c));
+        }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return bmp;
+}
+
+COLORREF Faded(COLORREF c) { return Lighten(c, 0.3); }
+
+COLORREF Shadowed(COLORREF)
+{
+    COLORREF s = ::GetSysColor(COLOR_3DSHADOW);
+    return CIconMenu::IsStandardTheme() ? s : Lighten(s, 0.49);
+}
+
+} // namespace
+
+namespace {
+
+// A toolbar resource: version, image width and height, the item count, then one command a button
+// (0 for a separator). The buttons' images are the non-separators in order.
+bool ReadToolbarCommands(HMODULE module, UINT nResource, std::vector<UINT>& commands)
+{
+    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(nResource), MAKEINTRESOURCEW(241));
+    HGLOBAL mem = res ? ::LoadResource(module, res) : nullptr;
+    const WORD* p = mem ? static_cast<const WORD*>(::LockResource(mem)) : nullptr;
+    DWORD words = res ? ::SizeofResource(module, res) / sizeof(WORD) : 0;
+    if (!p || words < 4 || p[0] != 1 || DWORD(p[3]) > words - 4)
+        return false;
+    commands.assign(p + 4, p + 4 + p[3]);
+    return true;
+}
+
+// The toolbar's bitmap; one of 16 colours or fewer comes with its greys and black and white
+// mapped to the system's button colours.
+HBITMAP LoadToolbarBitmap(HMODULE module, UINT nResource)
+{
+    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(nResource), RT_BITMAP);
+    HGLOBAL mem = res ? ::LoadResource(module, res) : nullptr;
+    const BITMAPINFOHEADER* bih = mem ? static_cast<const BITMAPINFOHEADER*>(::LockResource(mem)) : nullptr;
+    if (!bih || ::SizeofResource(module, res) < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    if (bih->biBitCount <= 4)
+        return ::CreateMappedBitmap(module, INT_PTR(nResource), 0, nullptr, 0);
+    return static_cast<HBITMAP>(::LoadImageW(module, MAKEINTRESOURCEW(nResource), IMAGE_BITMAP, 0, 0, 0));
+}
+
+} // namespace
+
+// The image of the command's button in a toolbar resource, placed in the shared list: its place
+// there, or -1 when the toolbar, its bitmap or the command's button is missing.
+int CIconMenu::AddToolbarImage(UINT nToolbar, UINT nID)
+{
+    HMODULE module = AfxGetResourceHandle();
+    std::vector<UINT> commands;
+    if (!ReadToolbarCommands(module, nToolbar, commands)) {
+        module = ::GetModuleHandleW(nullptr);
+        if (!ReadToolbarCommands(module, nToolbar, commands))
+            return -1;
+    }
+    HBITMAP bitmap = LoadToolbarBitmap(module, nToolbar);
+    if (!bitmap)
+        return -1;
+    // The toolbar control says which image the command's button shows.
+    int image = -1;
+    HWND bar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, 0x50002800, 0, 0, 0, 0, MeasureWindow(),
+                                 reinterpret_cast<HMENU>(INT_PTR(0xE800)), ::GetModuleHandleW(nullptr), nullptr);
+    if (bar) {
+        ::SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        ::SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(m_iconX, m_iconY));
+        TBADDBITMAP ab = {nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
+        BITMAP bm = {};
+        ::GetObjectW(bitmap, sizeof(bm), &bm);
+        ::SendMessageW(bar, TB_ADDBITMAP, WPARAM(m_iconX > 0 ? bm.bmWidth / m_iconX : 0), reinterpret_cast<LPARAM>(&ab));
+        std::vector<TBBUTTON> buttons(commands.size());
+        int next = 0;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            buttons[i].idCommand = int(commands[i]);
+            buttons[i].fsStyle = commands[i] ? BTNS_BUTTON : BTNS_SEP;
+            buttons[i].fsState = TBSTATE_ENABLED;
+            buttons[i].iBitmap = commands[i] ? next++ : 0;
+        }
+        if (!buttons.empty())
+            ::SendMessageW(bar, TB_ADDBUTTONSW, WPARAM(buttons.size()), reinterpret_cast<LPARAM>(buttons.data()));
+        int at = int(::SendMessageW(bar, TB_COMMANDTOINDEX, nID, 0));
+        TBBUTTON b = {};
+        if (at >= 0 && ::SendMessageW(bar, TB_GETBUTTON, WPARAM(at), reinterpret_cast<LPARAM>(&b)) &&
+            !(b.fsStyle & BTNS_SEP))
+            image = b.iBitmap;
+        ::DestroyWindow(bar);
+    }
+    int place = -1;
+    if (image >= 0) {
+        CImageList strip;
+        const COLORREF mask = m_bUseBitmapBackground ? m_bitmapBackground : ::GetSysColor(COLOR_3DFACE);
+        if (strip.Create(m_iconX, m_iconY, ILC_COLORDDB | ILC_MASK, 1, 1) &&
+            ImageList_AddMasked(strip.m_hImageList, bitmap, mask) >= 0 && image < strip.GetImageCount()) {
+            HICON icon = ImageList_GetIcon(strip.m_hImageList, image, ILD_NORMAL);
+            place = AddSharedIcon(nID, icon);
+            if (icon)
+                ::DestroyIcon(icon);
+        }
+    }
+    ::DeleteObject(bitmap);
+    return place;
+}
+
 int CIconMenu::AddSharedIcon(UINT nID, HICON hIcon)
 {
     SharedImages& s = Shared();
@@ -249,15 +407,49 @@ int CIconMenu::AddSharedIcon(UINT nID, HICON hIcon)
         return -1;
     if (!hIcon)
         return -1;
+    // The flat look keeps a faded and a shadow image after each command's own.
+    const bool copies = IsStandardTheme() != FALSE;
+    const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    auto place = [&](int pos, COLORREF (*fn)(COLORREF)) {
+        HBITMAP b = RecolouredIcon(hIcon, 16, 15, fn);
+        if (!b)
+            return -1;
+        int at = pos;
+        if (pos >= 0) {
+            HIMAGELIST one = ImageList_Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 0);
+            if (one && ImageList_AddMasked(one, b, face) == 0) {
+                HICON icon = ImageList_GetIcon(one, 0, ILD_NORMAL);
+                ImageList_ReplaceIcon(s.list, pos, icon);
+                ::DestroyIcon(icon);
+            }
+            if (one)
+                ImageList_Destroy(one);
+        } else {
+            at = ImageList_AddMasked(s.list, b, face);
+        }
+        ::DeleteObject(b);
+        return at;
+    };
     auto it = std::find(s.commands.begin(), s.commands.end(), nID);
     if (it != s.commands.end()) {
-        int pos = int(it - s.commands.begin());
-        ImageList_ReplaceIcon(s.list, pos, hIcon);
-        return pos;
+        size_t pos = size_t(it - s.commands.begin());
+        ImageList_ReplaceIcon(s.list, int(pos), hIcon);
+        if (copies && pos + 2 < s.commands.size() && s.commands[pos + 1] == nID && s.commands[pos + 2] == nID) {
+            place(int(pos + 1), Faded);
+            place(int(pos + 2), Shadowed);
+        }
+        return int(pos);
     }
     int pos = s.list.Add(hIcon);
-    if (pos >= 0)
-        s.commands.push_back(nID);
+    if (pos < 0)
+        return -1;
+    s.commands.push_back(nID);
+    if (copies) {
+        if (place(-1, Faded) >= 0)
+            s.commands.push_back(nID);
+        if (place(-1, Shadowed) >= 0)
+            s.commands.push_back(nID);
+    }
     return pos;
 }
 
@@ -294,12 +486,19 @@ void CIconMenu::InsertSpaces()
     ::ReleaseDC(w, hdc);
 }
 
+// Flat items are 3 pixels taller and the flat icon column 3 pixels wider.
+static int ExtraSpace()
+{
+    return CIconMenu::IsStandardTheme() ? 7 : 4;
+}
+
 void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
 {
     CIconMenuData* d = reinterpret_cast<CIconMenuData*>(mis->itemData);
     if (!d)
         return;
-    const int extra = 4;  // the flat look (7) needs the standard XP theme, which no NT 6 system has
+    const BOOL flat = IsStandardTheme();
+    const int extra = ExtraSpace();
     if (d->nFlags & MF_SEPARATOR) {
         mis->itemWidth = 0;
         mis->itemHeight = UINT(std::max(::GetSystemMetrics(SM_CYMENU) / 2, (m_iconY + extra) / 2));
@@ -322,31 +521,143 @@ void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
             ::SelectObject(hdc, old);
         ::ReleaseDC(w, hdc);
     }
-    mis->itemWidth = UINT(textWidth + 2 * m_iconX + 1);
+    mis->itemWidth = UINT(flat ? m_iconX + textWidth + 8 + extra : textWidth + 2 * m_iconX + 1);
     mis->itemHeight = UINT(std::max(::GetSystemMetrics(SM_CYMENU), m_iconY + extra));
 }
 
+// The image on the face colour, cut into a shape (every pixel neither face nor highlight), drawn
+// as a shadow-coloured silhouette with a highlight edge one pixel below and to the right.
 void CIconMenu::DrawEmbossed(CDC* pDC, CImageList* pList, int nIndex, CPoint pt, COLORREF crBack)
 {
-    HICON icon = ImageList_GetIcon(*pList, nIndex, ILD_NORMAL);
-    if (!icon)
+    int w = 0, h = 0;
+    if (!ImageList_GetIconSize(*pList, &w, &h) || w <= 0 || h <= 0)
         return;
-    HBRUSH brush = ::CreateSolidBrush(crBack);
-    ::DrawStateW(pDC->m_hDC, brush, nullptr, reinterpret_cast<LPARAM>(icon), 0, pt.x, pt.y, 0, 0,
-                 DST_ICON | DSS_DISABLED);
-    ::DeleteObject(brush);
-    ::DestroyIcon(icon);
+    const COLORREF face = ::GetSysColor(COLOR_3DFACE), hilight = ::GetSysColor(COLOR_3DHILIGHT),
+                   shadow = ::GetSysColor(COLOR_3DSHADOW);
+    HDC screen = pDC->m_hDC;
+    HDC img = ::CreateCompatibleDC(screen), mask = ::CreateCompatibleDC(screen), work = ::CreateCompatibleDC(screen);
+    HBITMAP imgBmp = ::CreateCompatibleBitmap(screen, w, h), workBmp = ::CreateCompatibleBitmap(screen, w + 1, h + 1);
+    HBITMAP maskBmp = ::CreateBitmap(w, h, 1, 1, nullptr);
+    if (img && mask && work && imgBmp && workBmp && maskBmp) {
+        HGDIOBJ oi = ::SelectObject(img, imgBmp), om = ::SelectObject(mask, maskBmp), ow = ::SelectObject(work, workBmp);
+        RECT r = {0, 0, w, h};
+        HBRUSH faceBrush = ::CreateSolidBrush(face);
+        ::FillRect(img, &r, faceBrush);
+        ::DeleteObject(faceBrush);
+        ImageList_Draw(*pList, nIndex, img, 0, 0, ILD_TRANSPARENT);
+        // Mask: 1 for the face and highlight pixels (the background), 0 for the shape.
+        ::SetBkColor(img, face);
+        ::BitBlt(mask, 0, 0, w, h, img, 0, 0, SRCCOPY);
+        ::SetBkColor(img, hilight);
+        ::BitBlt(mask, 0, 0, w, h, img, 0, 0, SRCPAINT);
+        RECT all = {0, 0, w + 1, h + 1};
+        HBRUSH back = ::CreateSolidBrush(crBack);
+        ::FillRect(work, &all, back);
+        ::DeleteObject(back);
+        // Paints the shape in a colour: where the mask is 0 the brush, elsewhere the work copy.
+        auto paint = [&](int x, int y, COLORREF c) {
+            HBRUSH b = ::CreateSolidBrush(c);
+            HGDIOBJ ob = ::SelectObject(work, b);
+            ::SetTextColor(work, RGB(0, 0, 0));
+            ::SetBkColor(work, RGB(255, 255, 255));
+            ::BitBlt(work, x, y, w, h, mask, 0, 0, 0x00B8074A);  // PSDPxax
+            ::SelectObject(work, ob);
+            ::DeleteObject(b);
+        };
+        paint(1, 1, hilight);
+        paint(0, 0, shadow);
+        ::BitBlt(pDC->m_hDC, pt.x, pt.y, w + 1, h + 1, work, 0, 0, SRCCOPY);
+        ::SelectObject(img, oi);
+        ::SelectObject(mask, om);
+        ::SelectObject(work, ow);
+    }
+    for (HBITMAP b : {imgBmp, workBmp, maskBmp})
+        if (b)
+            ::DeleteObject(b);
+    for (HDC d : {img, mask, work})
+        if (d)
+            ::DeleteDC(d);
 }
 
-// The classic look: the flat look is only for the standard theme of one older system.
+CImageList* CIconMenu::ItemImages(const CIconMenuData* d, int& index) const
+{
+    index = -1;
+    if (d->nOwnOffset >= 0 && d->pImageList) {
+        index = d->nOwnOffset;
+        return d->pImageList;
+    }
+    if (d->nGlobalOffset >= 0 && Shared().list.m_hImageList) {
+        index = d->nGlobalOffset;
+        return &Shared().list;
+    }
+    return nullptr;
+}
+
+// A radio dot for an item with a checked-state bitmap, else a check mark of seven strokes.
+void CIconMenu::DrawCheckMark(CDC* dc, const CRect& cb, UINT nItemID)
+{
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_CHECKMARKS;
+    ::GetMenuItemInfoW(m_hMenu, nItemID, FALSE, &mii);
+    COLORREF mark = ::GetSysColor(COLOR_MENUTEXT);
+    if (mii.hbmpChecked) {
+        HBRUSH b = ::CreateSolidBrush(mark);
+        HGDIOBJ ob = dc->SelectObject(b);
+        HGDIOBJ op = dc->SelectObject(::GetStockObject(NULL_PEN));
+        ::Ellipse(dc->m_hDC, cb.left + 5, cb.top + 4, cb.left + 11, cb.top + 10);
+        dc->SelectObject(ob);
+        dc->SelectObject(op);
+        ::DeleteObject(b);
+    } else {
+        static const int kDrop[7] = {2, 3, 4, 3, 2, 1, 0};
+        for (int k = 0; k < 7; ++k)
+            dc->FillSolidRect(cb.left + 4 + k, cb.top + 4 + kDrop[k], 1, 3, mark);
+    }
+}
+
+// The part before the first tab left-aligned, the part after the last tab right-aligned (short of
+// the icon width); with bShadow first in the highlight colour one pixel down and right.
+void CIconMenu::DrawItemText(CDC* dc, const CIconMenuData* d, const CRect& text, COLORREF crText, BOOL bShadow)
+{
+    int tab = d->text.Find(L'\t');
+    int lastTab = d->text.ReverseFind(L'\t');
+    CString left = tab >= 0 ? d->text.Left(tab) : d->text;
+    CString right = lastTab >= 0 ? d->text.Mid(lastTab + 1) : CString();
+    int oldMode = dc->SetBkMode(TRANSPARENT);
+    auto draw = [&](CRect r, COLORREF c) {
+        dc->SetTextColor(c);
+        dc->DrawText(left, &r, DT_SINGLELINE | DT_VCENTER);
+        r.right -= m_iconX;
+        if (!right.IsEmpty())
+            dc->DrawText(right, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    };
+    if (bShadow) {
+        CRect shifted = text;
+        shifted.OffsetRect(1, 1);
+        draw(shifted, ::GetSysColor(COLOR_3DHILIGHT));
+    }
+    draw(text, crText);
+    dc->SetBkMode(oldMode);
+}
+
 void CIconMenu::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     CIconMenuData* d = reinterpret_cast<CIconMenuData*>(dis->itemData);
     if (!d || dis->CtlType != ODT_MENU)
         return;
+    // Palette devices keep the classic look whatever the theme.
+    if (IsStandardTheme() && !(::GetDeviceCaps(dis->hDC, RASTERCAPS) & RC_PALETTE))
+        DrawFlat(dis, d);
+    else
+        DrawClassic(dis, d);
+}
+
+void CIconMenu::DrawClassic(LPDRAWITEMSTRUCT dis, CIconMenuData* d)
+{
     CDC* dc = CDC::FromHandle(dis->hDC);
     CRect rect(dis->rcItem);
-    COLORREF back = ::GetSysColor(COLOR_MENU);
+    COLORREF back = ::GetSysColor(IsStandardTheme() ? COLOR_3DFACE : COLOR_MENU);
     if (d->nFlags & MF_SEPARATOR) {
         dc->FillSolidRect(&rect, back);
         CRect mid(rect.left, rect.top + rect.Height() / 2, rect.right, rect.bottom);
@@ -356,15 +667,8 @@ void CIconMenu::DrawItem(LPDRAWITEMSTRUCT dis)
     BOOL selected = (dis->itemState & ODS_SELECTED) != 0;
     BOOL checked = (dis->itemState & ODS_CHECKED) != 0;
     BOOL disabled = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
-    CImageList* images = nullptr;
     int index = -1;
-    if (d->nOwnOffset >= 0 && d->pImageList) {
-        images = d->pImageList;
-        index = d->nOwnOffset;
-    } else if (d->nGlobalOffset >= 0 && Shared().list.m_hImageList) {
-        images = &Shared().list;
-        index = d->nGlobalOffset;
-    }
+    CImageList* images = ItemImages(d, index);
     int checkIndex = selected && m_nSelectedCheck > 0 ? m_nSelectedCheck : m_nUnselectedCheck;
     BOOL checkImage = checked && !images && m_checkMaps && checkIndex > 0;
     BOOL newShell = GetVersionCode() >= 2;
@@ -410,53 +714,95 @@ void CIconMenu::DrawItem(LPDRAWITEMSTRUCT dis)
         dc->FillSolidRect(&cb, selected ? back : Lighten(back, 0.6));
         if (newShell)
             dc->DrawEdge(&cb, BDR_SUNKENOUTER, BF_RECT);
-        MENUITEMINFOW mii = {};
-        mii.cbSize = sizeof(mii);
-        mii.fMask = MIIM_CHECKMARKS;
-        ::GetMenuItemInfoW(m_hMenu, dis->itemID, FALSE, &mii);
-        COLORREF mark = ::GetSysColor(COLOR_MENUTEXT);
-        if (mii.hbmpChecked) {
-            HBRUSH b = ::CreateSolidBrush(mark);
-            HGDIOBJ ob = dc->SelectObject(b);
-            HGDIOBJ op = dc->SelectObject(::GetStockObject(NULL_PEN));
-            ::Ellipse(dc->m_hDC, cb.left + 5, cb.top + 4, cb.left + 11, cb.top + 10);
-            dc->SelectObject(ob);
-            dc->SelectObject(op);
-            ::DeleteObject(b);
-        } else {
-            static const int kDrop[7] = {2, 3, 4, 3, 2, 1, 0};
-            for (int k = 0; k < 7; ++k)
-                dc->FillSolidRect(cb.left + 4 + k, cb.top + 4 + kDrop[k], 1, 3, mark);
-        }
+        DrawCheckMark(dc, cb, dis->itemID);
     }
 
     CRect text(rect.left + m_iconX + 9, rect.top - 1, rect.right, rect.bottom - 1);
-    int tab = d->text.Find(L'\t');
-    int lastTab = d->text.ReverseFind(L'\t');
-    CString left = tab >= 0 ? d->text.Left(tab) : d->text;
-    CString right = lastTab >= 0 ? d->text.Mid(lastTab + 1) : CString();
-    CRect rightRect = text;
-    rightRect.right -= m_iconX;
-    int oldMode = dc->SetBkMode(TRANSPARENT);
-    auto draw = [&](CRect r, COLORREF c) {
-        dc->SetTextColor(c);
-        dc->DrawText(left, &r, DT_SINGLELINE | DT_VCENTER);
-        CRect rr = rightRect;
-        rr.OffsetRect(r.left - text.left, r.top - text.top);
-        if (!right.IsEmpty())
-            dc->DrawText(right, &rr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    if (disabled && !selected)
+        DrawItemText(dc, d, text, ::GetSysColor(COLOR_GRAYTEXT), TRUE);
+    else
+        DrawItemText(dc, d, text, disabled ? back : textColor, FALSE);
+}
+
+// The off-screen DC a flat item is drawn through, copied to the menu when the drawing ends.
+using CIconMenuMemDC = CMemDC;
+
+void CIconMenu::DrawFlat(LPDRAWITEMSTRUCT dis, CIconMenuData* d)
+{
+    const BOOL standard = IsStandardTheme();
+    const int extra = ExtraSpace();
+    CRect rect(dis->rcItem);
+    CIconMenuMemDC dc(CDC::FromHandle(dis->hDC), &rect);
+    CFont font;
+    MenuFont(font);
+    CFont* oldFont = font.m_hObject ? dc.SelectObject(&font) : nullptr;
+
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF column = standard ? ::GetSysColor(COLOR_3DFACE) : Lighten(::GetSysColor(COLOR_3DFACE), 0.25);
+    const COLORREF frame = ::GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF selFill = Lighten(frame, standard ? 0.7 : 0.85);
+    const COLORREF checkFill = Lighten(frame, 0.85);
+    const int colW = m_iconX + extra;
+    CRect col(rect.left, rect.top, rect.left + colW, rect.bottom);
+    auto fillFramed = [&](const CRect& r, COLORREF fill, COLORREF edge) {
+        dc.FillSolidRect(&r, fill);
+        CBrush b(edge);
+        dc.FrameRect(&r, &b);
     };
-    if (disabled && !selected) {
-        CRect shifted = text;
-        shifted.OffsetRect(1, 1);
-        draw(shifted, ::GetSysColor(COLOR_3DHILIGHT));
-        draw(text, ::GetSysColor(COLOR_GRAYTEXT));
-    } else if (disabled) {
-        draw(text, back);
+
+    if (d->nFlags & MF_SEPARATOR) {
+        dc.FillSolidRect(&rect, window);
+        dc.FillSolidRect(&col, column);
+        CRect mid(col.right + extra, rect.top + rect.Height() / 2, rect.right, rect.bottom);
+        dc.DrawEdge(&mid, EDGE_ETCHED, BF_TOP);
     } else {
-        draw(text, textColor);
+        BOOL disabled = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+        BOOL selected = !disabled && (dis->itemState & ODS_SELECTED) != 0;
+        BOOL checked = (dis->itemState & ODS_CHECKED) != 0;
+        if (selected) {
+            fillFramed(rect, selFill, frame);
+        } else {
+            CRect rest(col.right, rect.top, rect.right, rect.bottom);
+            fillFramed(rest, window, window);
+            fillFramed(col, column, column);
+        }
+        int index = -1;
+        CImageList* images = ItemImages(d, index);
+        const int dx = std::max(0, int((colW - m_iconX + 1) * 0.5));
+        const int dy = std::max(0, int((rect.Height() - m_iconY + 1) * 0.5));
+        const CPoint at(rect.left + dx, rect.top + dy);
+        if (images) {
+            // Three places for a command in the shared list: normal, faded, shadow.
+            const auto& cmds = Shared().commands;
+            bool three = images == &Shared().list && size_t(index) + 2 < cmds.size() &&
+                         cmds[size_t(index) + 1] == cmds[size_t(index)] && cmds[size_t(index) + 2] == cmds[size_t(index)];
+            if (disabled) {
+                DrawEmbossed(&dc, images, index, at, column);
+            } else if (checked) {
+                CRect box(at.x - 2, at.y - 2, at.x + m_iconX + 1, at.y + m_iconY + 1);
+                fillFramed(box, checkFill, frame);
+                images->Draw(&dc, index, CPoint(at.x - 1, at.y - 1), ILD_TRANSPARENT);
+            } else if (selected && three) {
+                images->Draw(&dc, index + 2, CPoint(at.x + 1, at.y + 1), ILD_TRANSPARENT);
+                images->Draw(&dc, index, CPoint(at.x - 1, at.y - 1), ILD_TRANSPARENT);
+            } else {
+                images->Draw(&dc, three ? index + 1 : index, at, ILD_TRANSPARENT);
+            }
+        } else if (checked) {
+            CRect box(rect.left + std::max(0, int((colW - 16 + 1) * 0.5)),
+                      rect.top + std::max(0, int((rect.Height() - 16 + 1) * 0.5)), 0, 0);
+            box.right = box.left + 16;
+            box.bottom = box.top + 16;
+            fillFramed(box, checkFill, frame);
+            DrawCheckMark(&dc, box, dis->itemID);
+        }
+        CRect text(rect.left + colW + 8, rect.top - 1, rect.right, rect.bottom - 1);
+        COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+        DrawItemText(&dc, d, text, disabled ? (standard ? grey : Lighten(grey, 0.4)) : ::GetSysColor(COLOR_MENUTEXT),
+                     FALSE);
     }
-    dc->SetBkMode(oldMode);
+    if (oldFont)
+        dc.SelectObject(oldFont);
 }
 
 CIconMenu* CIconMenu::FindOwnedMenu(HMENU hMenu)

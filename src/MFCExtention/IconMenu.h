@@ -52,6 +52,11 @@ public:
     static BOOL IsClassicTheme();
     // The theme test on a registry value as read (not necessarily terminated): exposed for tests.
     static BOOL ThemeNameIsClassic(const BYTE* pData, DWORD cbData);
+    // Whether the standard theme of the one system with a flat menu look is in force (version code
+    // 7, classic theme not current). Tests fix the answer to see both looks (1 or 0; -1 asks the
+    // system again).
+    static void OverrideStandardTheme(int nAnswer);
+    static BOOL IsStandardTheme();
 
     int GetItemCountRecords() const { return int(m_items.size()); }
     const CIconMenuData* GetRecord(int nPos) const
@@ -65,7 +70,14 @@ protected:
     CIconMenu* FindMenuOption(UINT nID, int& nPos);
     CIconMenu* FindOwnedMenu(HMENU hMenu);
     void ReleaseRecords();
+    int AddToolbarImage(UINT nToolbar, UINT nID);
     static void DrawEmbossed(CDC* pDC, CImageList* pList, int nIndex, CPoint pt, COLORREF crBack);
+    void DrawClassic(LPDRAWITEMSTRUCT lpDrawItemStruct, CIconMenuData* pData);
+    void DrawFlat(LPDRAWITEMSTRUCT lpDrawItemStruct, CIconMenuData* pData);
+    // The item's image list and index (its own image first, else the shared list), or null.
+    CImageList* ItemImages(const CIconMenuData* pData, int& nIndex) const;
+    void DrawCheckMark(CDC* pDC, const CRect& box, UINT nItemID);
+    void DrawItemText(CDC* pDC, const CIconMenuData* pData, const CRect& rcText, COLORREF crText, BOOL bShadow);
 
     std::vector<CIconMenuData*> m_items;
     std::vector<HMENU> m_subMenus;

@@ -248,16 +248,16 @@ LRESULT CImageButton::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)
     return Default();
 }
 
-void CImageButton::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis)
+// Only items of an icon menu carry an icon-menu record: others go on as usual.
+void CImageButton::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
 {
-    if (mis && mis->CtlType == ODT_MENU && m_menuPopup.m_hMenu) {
-        CIconMenuData* d = reinterpret_cast<CIconMenuData*>(mis->itemData);
-        if (d) {
-            m_menuPopup.MeasureItem(mis);
+    if (mis && mis->CtlType == ODT_MENU) {
+        if (CIconMenu* menu = dynamic_cast<CIconMenu*>(CMenu::FromItemData(mis->itemData))) {
+            menu->MeasureItem(mis);
             return;
         }
     }
-    Default();
+    CButton::OnMeasureItem(nIDCtl, mis);
 }
 
 void CImageButton::OnEnable(BOOL bEnable)

@@ -68,6 +68,7 @@ public:
     CSize GetPressedOffset() const { return CSize(m_ptPressedOffset.x, m_ptPressedOffset.y); }
     HBITMAP GetStateBitmap(int nRecord) const { return m_csBitmaps[nRecord & 1].hBitmap; }
     CToolTipCtrl& GetToolTip() { return m_ToolTip; }
+    CIconMenu& GetIconMenu() { return m_menuPopup; }
 
     // Where the click sound goes; tests replace it (the default plays it).
     typedef BOOL (*PlaySoundFn)(void* ctx, LPCWSTR pszSound, HMODULE hMod, DWORD dwFlags);

@@ -3,6 +3,9 @@
 #include "framework/CWinApp.h"
 #include "framework/TempMap.h"
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 // Owner-draw messages reach a control's DrawItem / MeasureItem; everything else goes through
@@ -209,7 +212,89 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     return ImageList_AddMasked(m_hImageList, pbmImage ? HBITMAP(*pbmImage) : nullptr, crMask);
 }
 
-CMenu* CMenu::FromHandle(HMENU hMenu) { return fwdetail::TempFromHandle<CMenu>(hMenu); }
+namespace {
+
+// Menu handles and the wrappers that attached them (menus are drawn on whichever thread tracks them).
+struct MenuOwners
+{
+    std::mutex lock;
+    std::map<HMENU, CMenu*> owners;
+};
+MenuOwners& Owners()
+{
+    static MenuOwners o;
+    return o;
+}
+
+} // namespace
+
+CMenu* CMenu::FromHandle(HMENU hMenu)
+{
+    if (CMenu* owner = FromHandlePermanent(hMenu))
+        return owner;
+    // A temporary wrapper owns nothing: it must not take the place of a later owner.
+    CMenu* temp = fwdetail::TempFromHandle<CMenu>(hMenu);
+    if (temp) {
+        MenuOwners& o = Owners();
+        std::lock_guard<std::mutex> l(o.lock);
+        auto it = o.owners.find(hMenu);
+        if (it != o.owners.end() && it->second == temp)
+            o.owners.erase(it);
+    }
+    return temp;
+}
+
+CMenu* CMenu::FromHandlePermanent(HMENU hMenu)
+{
+    MenuOwners& o = Owners();
+    std::lock_guard<std::mutex> l(o.lock);
+    auto it = o.owners.find(hMenu);
+    return it == o.owners.end() ? nullptr : it->second;
+}
+
+CMenu* CMenu::FromItemData(ULONG_PTR itemData)
+{
+    if (!itemData)
+        return nullptr;
+    MenuOwners& o = Owners();
+    std::lock_guard<std::mutex> l(o.lock);
+    for (const auto& entry : o.owners) {
+        int count = ::GetMenuItemCount(entry.first);
+        for (int pos = 0; pos < count; ++pos) {
+            MENUITEMINFOW mii = {};
+            mii.cbSize = sizeof(mii);
+            mii.fMask = MIIM_DATA;
+            if (::GetMenuItemInfoW(entry.first, UINT(pos), TRUE, &mii) && mii.dwItemData == itemData)
+                return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CMenu::Attach(HMENU h)
+{
+    m_hMenu = h;
+    if (h) {
+        MenuOwners& o = Owners();
+        std::lock_guard<std::mutex> l(o.lock);
+        o.owners[h] = this;
+    }
+    return h != nullptr;
+}
+
+HMENU CMenu::Detach()
+{
+    HMENU h = m_hMenu;
+    m_hMenu = nullptr;
+    if (h) {
+        MenuOwners& o = Owners();
+        std::lock_guard<std::mutex> l(o.lock);
+        auto it = o.owners.find(h);
+        if (it != o.owners.end() && it->second == this)
+            o.owners.erase(it);
+    }
+    return h;
+}
 
 BOOL CMenu::DestroyMenu()
 {

@@ -187,8 +187,13 @@ public:
     CMenu& operator=(const CMenu&) = delete;
 
     static CMenu* FromHandle(HMENU hMenu);
-    BOOL Attach(HMENU h) { m_hMenu = h; return h != nullptr; }
-    HMENU Detach() { HMENU h = m_hMenu; m_hMenu = nullptr; return h; }
+    // The wrapper that owns the handle (attached it), or NULL.
+    static CMenu* FromHandlePermanent(HMENU hMenu);
+    // The owning wrapper of the menu holding an item with this item data (owner-drawn items
+    // carry their record there; measuring names no menu), or NULL.
+    static CMenu* FromItemData(ULONG_PTR itemData);
+    BOOL Attach(HMENU h);
+    HMENU Detach();
     BOOL DestroyMenu();
     BOOL LoadMenu(UINT nIDResource);
     BOOL LoadMenu(LPCTSTR lpszResourceName);

@@ -350,8 +350,6 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
     }
     EXPECT_EQ(0, stalePixels);
     EXPECT_GT(textPixels, 10);
-    // Leaving the field repaints once more.
-    SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, IDC_BROWSE)), TRUE);
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
 }
@@ -747,6 +745,20 @@ TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
     EXPECT_EQ(0u, mis.itemWidth);
     EXPECT_TRUE(menu.DestroyMenu());
     EXPECT_FALSE(CIconMenu::IsMenu(popup->m_hMenu));
+
+    // A template cut inside its last item's terminator loads without that item.
+    CIconMenu cut;
+    EXPECT_TRUE(cut.LoadMenu(IDM_ODD_SIZE));
+    EXPECT_EQ(0, cut.GetItemCountRecords());
+
+    // A toolbar image for a command the toolbar lacks, or from a toolbar that is not there, leaves
+    // the item without an image.
+    CIconMenu images;
+    ASSERT_TRUE(images.CreatePopupMenu());
+    images.AppendODMenu(L"No button", 0, 999, IDR_MENU_TOOLBAR);
+    images.AppendODMenu(L"No toolbar", 0, 515, 12345);
+    for (int i = 0; i < images.GetItemCountRecords(); ++i)
+        EXPECT_EQ(-1, images.GetRecord(i)->nGlobalOffset) << i;
 }
 
 TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,8 +63,9 @@ std::wstring GoldenPath(const wchar_t* name)
 
 // Compares a capture with its golden: pixels differ when a channel differs by more than 40.
 // Text may be rendered a little differently where Wine's font rendering varies, so up to
-// maxShare of the pixels may differ; everything else must match.
-void ExpectLikeGolden(const windriver::Image& img, const wchar_t* name, double maxShare)
+// maxShare of the pixels may differ; everything else must match. Inside exact (where a drawing
+// rule has no other check) every pixel must be the golden's.
+void ExpectLikeGolden(const windriver::Image& img, const wchar_t* name, double maxShare, RECT exact = {})
 {
     std::wstring out = OutDir() + name;
     ASSERT_TRUE(windriver::WritePng(img, out.c_str()));
@@ -82,6 +84,11 @@ void ExpectLikeGolden(const windriver::Image& img, const wchar_t* name, double m
     }
     EXPECT_LE(double(differ), maxShare * double(img.pixels.size()))
         << differ << " pixels differ from the golden";
+    size_t exactDiffer = 0;
+    for (int y = std::max(0L, exact.top); y < std::min(LONG(img.height), exact.bottom); ++y)
+        for (int x = std::max(0L, exact.left); x < std::min(LONG(img.width), exact.right); ++x)
+            exactDiffer += img.At(x, y) != golden.At(x, y);
+    EXPECT_EQ(0u, exactDiffer) << "pixels differ from the golden in the exact region";
 }
 
 [[maybe_unused]] CRect ChildRect(HWND dlg, int id)
@@ -124,4 +131,175 @@ TEST(SkinGallery, EveryControlInEveryStateLooksAsItsGolden)
     EXPECT_NE(RGB(255, 0, 0), corner);
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+namespace {
+
+BOOL NoSound(void*, LPCWSTR, HMODULE, DWORD) { return TRUE; }
+
+// A 16 x 15 icon: a square of the colour in a dark frame, the corners transparent.
+HICON MakeIcon(COLORREF c)
+{
+    const int w = 16, h = 15;
+    std::vector<DWORD> px(size_t(w) * h);
+    std::vector<BYTE> mask(size_t(2) * h, 0);  // 16 pixels a row: two bytes, 0 = opaque
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool edge = x == 1 || x == 14 || y == 1 || y == 13;
+            bool outside = x == 0 || x == 15 || y == 0 || y == 14;
+            COLORREF v = edge ? RGB(20, 20, 20) : c;
+            px[size_t(y) * w + x] = outside ? 0 : (GetRValue(v) << 16) | (GetGValue(v) << 8) | GetBValue(v);
+            if (outside)
+                mask[size_t(y) * 2 + x / 8] |= BYTE(0x80 >> (x % 8));
+        }
+    ICONINFO ii = {};
+    ii.fIcon = TRUE;
+    ii.hbmColor = CreateBitmap(w, h, 1, 32, px.data());
+    ii.hbmMask = CreateBitmap(w, h, 1, 1, mask.data());
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return icon;
+}
+
+// What the window holds, read through its own DC (what the screen shows lags until Wine flushes).
+windriver::Image CaptureOwnDC(HWND w)
+{
+    RECT wr;
+    GetWindowRect(w, &wr);
+    windriver::Image img;
+    img.width = wr.right - wr.left;
+    img.height = wr.bottom - wr.top;
+    HDC wdc = GetWindowDC(w);
+    HDC mem = CreateCompatibleDC(wdc);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, img.width, img.height, wdc, 0, 0, SRCCOPY);
+    GdiFlush();
+    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    const BYTE* p = static_cast<const BYTE*>(bits);
+    for (size_t i = 0; i < img.pixels.size(); ++i)
+        img.pixels[i] = RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(w, wdc);
+    return img;
+}
+
+// The popup menu on the screen, or NULL (a closed one may stay as a hidden window).
+HWND VisibleMenu()
+{
+    HWND m = FindWindowW(L"#32768", nullptr);
+    return m && IsWindowVisible(m) ? m : nullptr;
+}
+
+HWND WaitForMenu(bool shown)
+{
+    for (int i = 0; i < 300; ++i) {
+        HWND m = VisibleMenu();
+        if ((m != nullptr) == shown)
+            return m;
+        Sleep(10);
+    }
+    return VisibleMenu();
+}
+
+} // namespace
+
+// The image button's popup in both looks: measured and painted by the icon menu through the
+// owner's menu dispatch (the dialog's in the classic run, the button's own in the flat run).
+TEST(SkinGallery, IconMenuPopupIsMeasuredAndPaintedInBothLooks)
+{
+    REQUIRE_DISPLAY();
+    CImageButton::SetSoundSeam(NoSound, nullptr);
+    for (BOOL flat : {FALSE, TRUE}) {
+        SCOPED_TRACE(flat ? "flat" : "classic");
+        CIconMenu::OverrideStandardTheme(flat ? 1 : 0);
+        const UINT base = flat ? 520 : 510;  // each look its own commands in the shared images
+        HICON blue = MakeIcon(RGB(40, 90, 220)), green = MakeIcon(RGB(40, 170, 60));
+        CIconMenu::AddSharedIcon(base + 1, blue);
+        CIconMenu::AddSharedIcon(base + 2, green);
+        CIconMenu::AddSharedIcon(base + 4, blue);
+
+        CGalleryDlg dlg;
+        ModalThread<CGalleryDlg> run(dlg);
+        HWND h = WaitReady(dlg);
+        ASSERT_NE(nullptr, h);
+        CShadeButton& button = dlg.buttons[0];
+        dlg.OnUiThread([&] {
+            ASSERT_EQ(DWORD(BTNST_OK), button.SetMenu(IDM_GALLERY, flat ? nullptr : h, FALSE));
+            CIconMenu* popup =
+                dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(::GetSubMenu(button.GetIconMenu().m_hMenu, 0)));
+            ASSERT_NE(nullptr, popup);
+            popup->AppendODMenu(L"&Tools\tF5", 0, base + 1, -1);
+            popup->AppendODMenu(L"&Greyed", MF_GRAYED, base + 2, -1);
+            popup->AppendODMenu(L"&Checked", MF_CHECKED, base + 3, -1);
+            popup->AppendODMenu(L"C&hecked with image", MF_CHECKED, base + 4, -1);
+            // The image of the command's button in a 16-colour toolbar, its grey the mask.
+            popup->AppendODMenu(L"&Red from a toolbar", 0, base + 5, IDR_MENU_TOOLBAR);
+            EXPECT_GE(popup->GetRecord(popup->GetItemCountRecords() - 1)->nGlobalOffset, 0);
+        });
+        // The pointer well away from the popup, so that only the keys choose its selection.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        PostMessageW(button.m_hWnd, BM_CLICK, 0, 0);
+        HWND menu = WaitForMenu(true);
+        ASSERT_NE(nullptr, menu);
+        for (int i = 0; i < 4; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);  // "Tools" (image and accelerator) selected
+        Pump(400);
+        windriver::Image img;
+        dlg.OnUiThread([&] { img = CaptureOwnDC(menu); });
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_EQ(nullptr, WaitForMenu(false));
+        // The icon column (images, check marks, frames, the selected item's shadow) exactly.
+        ExpectLikeGolden(img, flat ? L"icon_menu_flat.png" : L"icon_menu_classic.png", 0.01, RECT{0, 0, 30, img.height});
+
+        // Measured as the look says: the classic width is the text and two icon widths, the flat
+        // one the text, one icon width, 8 and the column's 7; so the popup is that plus borders.
+        EXPECT_GT(img.width, 100);
+        // The icon column (flat) or the menu background (classic) next to the items' images.
+        COLORREF back = GetSysColor(flat ? COLOR_3DFACE : COLOR_MENU);
+        int backPixels = 0, blueIcons = 0, redIcons = 0, text = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < 10; ++x)
+                backPixels += img.At(x + 3, y) == back;
+        for (COLORREF c : img.pixels) {
+            blueIcons += c == RGB(40, 90, 220) || c == RGB(40 + (255 - 40) * 3 / 10, 90 + (255 - 90) * 3 / 10, 220 + (255 - 220) * 3 / 10);
+            redIcons += c == RGB(255, 0, 0) || c == RGB(255, 76, 76);
+            text += GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60;
+        }
+        EXPECT_GT(backPixels, img.height * 4);
+        EXPECT_GT(blueIcons, 2 * 100);
+        EXPECT_GT(text, 200);
+        EXPECT_GT(redIcons, 90);
+
+        // An owner-drawn item of another menu is not taken for an icon-menu item, whatever its
+        // data looks like (here a separator's record).
+        CMenu other;
+        other.CreatePopupMenu();
+        CIconMenuData foreign;
+        foreign.nFlags = MF_SEPARATOR | MF_OWNERDRAW;
+        other.AppendMenu(MF_OWNERDRAW, 600, reinterpret_cast<LPCTSTR>(&foreign));
+        MEASUREITEMSTRUCT mis = {};
+        mis.CtlType = ODT_MENU;
+        mis.itemID = 600;
+        mis.itemWidth = 1234;
+        mis.itemData = reinterpret_cast<ULONG_PTR>(&foreign);
+        SendMessageW(button.m_hWnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+        EXPECT_EQ(1234u, mis.itemWidth);
+        PostMessageW(h, WM_CLOSE, 0, 0);
+        EXPECT_EQ(IDCANCEL, run.Join());
+        DestroyIcon(blue);
+        DestroyIcon(green);
+    }
+    CIconMenu::OverrideStandardTheme(-1);
+    CImageButton::SetSoundSeam(nullptr, nullptr);
 }

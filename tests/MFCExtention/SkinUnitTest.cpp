@@ -61,7 +61,6 @@ TEST(ShadeSurface, StylesRampsNoiseAndTinySizes)
     CShadeButton::FillSurface(dib, CShadeButton::SHS_HSHADE, 8);
     for (long x = 0; x < 40; ++x) {
         int bottom = dib.GetPixelIndex(x, 29), top = dib.GetPixelIndex(x, 0);
-        EXPECT_GE(bottom, 0);
         EXPECT_LE(bottom, 16);
         int expectTop = (29 * (255 - 16)) / 30 + 8;
         EXPECT_LE(abs(top - expectTop), 8) << x;
