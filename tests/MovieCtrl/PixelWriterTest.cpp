@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "MovieCtrl/raster/SPixelWriter.h"
@@ -31,6 +32,26 @@ TEST(InverseTable, NearestGreyAndEveryCellFilled) {
   // Equal distance keeps the earlier colour: cell (8, 8, 7) is 128+128+112 = 368 from black,
   // capped to 254, and 127+127+143 = 397 -> 254 from white.
   EXPECT_EQ(info->inverse[0x887], 0);
+  // Every cell holds its nearest colour where one is nearest (a cell left unfilled would hold
+  // index 0, red here), by the table's metric: per channel the cell's value (index x 16, 255 for
+  // the last), summed and capped at 254.
+  SColorTable three = {3, {0xffff0000u, 0xff000000u, 0xffffffffu}};
+  SColorInfo* rgb = ColorInfoCreate(three);
+  ASSERT_NE(rgb, nullptr);
+  int wrong = 0;
+  for (int cell = 0; cell < 4096; cell++) {
+    auto rep = [](int i) { return i == 15 ? 255 : i * 16; };
+    int d[3];
+    for (int j = 0; j < 3; j++) {
+      uint32_t c = three.colors[j];
+      d[j] = std::min(254, std::abs(rep(cell >> 8) - int(c >> 16 & 255)) + std::abs(rep(cell >> 4 & 15) - int(c >> 8 & 255)) +
+                               std::abs(rep(cell & 15) - int(c & 255)));
+    }
+    int best = int(std::min_element(d, d + 3) - d);
+    if (std::count(d, d + 3, d[best]) == 1 && rgb->inverse[cell] != best) wrong++;
+  }
+  EXPECT_EQ(wrong, 0);
+  ColorInfoRelease(rgb);
   info->refCount++;
   ColorInfoRelease(info);
   EXPECT_EQ(info->refCount, 1u);
@@ -230,4 +251,19 @@ TEST(PixelFormats, DitheredWritersFollowTheirRules) {
   }
   RowTargetFree(&t8);
   RowTargetFree(&t16);
+}
+
+TEST(BitBuffer, ByteCountsOfTheLargestBitsAreExactOrRefused) {
+  struct {
+    uint32_t rowBytes, height;
+    uint64_t bytes;
+  } cases[] = {{4, 3, 12}, {131072, 32768, uint64_t(1) << 32}, {65536, 32768, uint64_t(1) << 31}, {0, 5, 0}};
+  for (const auto& c : cases) {
+    size_t n = 1;
+    bool fits = movie::BitsByteCount(c.rowBytes, c.height, &n);
+    EXPECT_EQ(fits, c.bytes <= SIZE_MAX) << c.rowBytes << " x " << c.height;
+    if (fits) {
+      EXPECT_EQ(uint64_t(n), c.bytes) << c.rowBytes << " x " << c.height;
+    }
+  }
 }

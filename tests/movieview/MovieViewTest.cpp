@@ -144,6 +144,17 @@ TEST_F(MovieWindow, ButtonReactsToHoverAndPress)
     windriver::Image over = Shot(&button);
     EXPECT_NE(idle.pixels, over.pixels) << "hover changes nothing";
     EXPECT_EQ(viewer.Host()->GetCursorKind(), 2);
+    // The movie's cursor is set over the client area only; elsewhere the default handling runs.
+    struct
+    {
+        UINT hit;
+        bool movie;
+    } setCursor[] = {{HTCLIENT, true}, {HTBORDER, false}, {HTCAPTION, false}, {HTNOWHERE, false}};
+    for (const auto& c : setCursor) {
+        SetCursor(nullptr);
+        LRESULT r = viewer.Send(WM_SETCURSOR, WPARAM(viewer.Control()), MAKELPARAM(c.hit, WM_MOUSEMOVE));
+        EXPECT_EQ(r != 0 && GetCursor() == LoadCursorW(nullptr, IDC_CROSS), c.movie) << "hit test " << c.hit;
+    }
     viewer.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(344, 262));
     windriver::Image down = Shot(&button);
     EXPECT_NE(over.pixels, down.pixels) << "press changes nothing";
@@ -287,13 +298,17 @@ TEST_F(MovieWindow, HostCommands)
     host->HostCommand("showmenu", "true");
     EXPECT_TRUE(host->menuShown);
     host->HostCommand("nonsense", "1");
+    // Flags read as the movie's own truth: a number that is not 0 or NaN, or "true" / "yes".
     struct
     {
         const char* text;
         bool value;
-    } truth[] = {{"Yes", true}, {"0.0", false}, {"abc", false}, {"2", true}, {"TRUE", true}, {"", false}};
-    for (auto& t : truth)
-        EXPECT_EQ(HostArgumentIsTrue(t.text), t.value) << t.text;
+    } truth[] = {{"Yes", true}, {"0.0", false}, {"abc", false}, {"2", true},  {"TRUE", true}, {"", false},
+                 {" 1", false}, {"0x1", false}, {"inf", false}, {"1 ", false}, {"-1e2", true}};
+    for (auto& t : truth) {
+        host->HostCommand("allowscale", t.text);
+        EXPECT_EQ(host->scaleMode, t.value ? 0 : 3) << t.text;
+    }
 }
 
 // A frame's request to load a movie while that movie streams in (a frame-0 load into _level0).
@@ -331,6 +346,83 @@ TEST(MovieHost, LoadAskedForWhileStreamingWaitsForTheMessageLoop)
     EXPECT_EQ(host.maxDepth, 2) << "loads nest";
     EXPECT_EQ(host.DeferredLoads(), 1u) << "the reloaded movie's own request waits again";
     EXPECT_TRUE(host.movieStarted);
+}
+
+// A movie whose first frame asks for a movie in level 3 (as a frame-0 loadMovie would).
+class LevelLoadingHost : public SMovieHost
+{
+public:
+    bool ask = true;
+    int StartTimers(int32_t frameMs, int32_t caretMs) override
+    {
+        int r = SMovieHost::StartTimers(frameMs, caretMs);
+        if (ask)
+            DispatchGetURL("level.swf", "_level3", nullptr, 0, 0);
+        ask = false;
+        return r;
+    }
+};
+
+TEST(MovieHost, PutOffLoadKeepsItsTargetAndTheHostWithoutWindowRunsNoTimers)
+{
+    MovieResourceId = 224;
+    LevelLoadingHost host;
+    host.ControlOpen("movie.swf");
+    ASSERT_TRUE(host.movieStarted);
+    ASSERT_EQ(host.DeferredLoads(), 1u);
+    STimeline* main = &host.level0;
+    int frame = main->currentFrame;
+    host.RunDeferredLoads();
+    // The load went into level 3; the main movie stayed as it was.
+    movie::SLevel* level3 = host.FindLevel(3);
+    ASSERT_NE(level3, nullptr) << "the put-off load lost its level";
+    EXPECT_TRUE(level3->timeline->headerParsed);
+    EXPECT_EQ(main->currentFrame, frame);
+    EXPECT_EQ(host.actionState.requests, nullptr) << "the request outlived its load";
+
+    // Without a window no timer runs: none reaches this thread.
+    EXPECT_EQ(host.m_frameTimer, 0u);
+    EXPECT_EQ(host.m_caretTimer, 0u);
+    Sleep(60);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) << "a thread timer runs";
+}
+
+TEST(MovieHost, LoadPutOffWithoutWindowDoesNotHoldBackLaterOnes)
+{
+    REQUIRE_DISPLAY();
+    MovieResourceId = 224;
+    LevelLoadingHost host;
+    host.ControlOpen("movie.swf");
+    ASSERT_EQ(host.DeferredLoads(), 1u);
+    HWND window = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    host.AttachWindow(window);
+    host.ask = true;
+    host.ControlOpen("movie.swf");
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, window, WM_MOVIE_DEFERRED, WM_MOVIE_DEFERRED, PM_REMOVE))
+        << "the second put-off load was never posted";
+    host.StopTimers();
+    DestroyWindow(window);
+}
+
+TEST(MovieHost, GetTimeCountsFromThePlayersMaking)
+{
+    struct TimeHost : SMovieHost
+    {
+        using SMovieHost::ActionTime;
+    };
+    movieview::UseFakeClock(1000);
+    {
+        TimeHost host;
+        movieview::AdvanceFakeClock(5000);
+        MovieResourceId = 224;
+        host.ControlOpen("movie.swf");
+        movieview::AdvanceFakeClock(250);
+        EXPECT_EQ(host.ActionTime(), 5250u);
+    }
+    movieview::UseSystemClock();
 }
 
 TEST(MovieSurface, DepthsBelowEightDrawEightBitBitsDescribedAsEightBits)

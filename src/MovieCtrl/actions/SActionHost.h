@@ -27,8 +27,6 @@ class SActionHost {
   virtual STimeline* ActionCreateLevel(int32_t level, bool keepContents) = 0;
   virtual void ActionRemoveLevel(int32_t level) = 0;
   virtual STimeline* ActionLoadIntoSprite(STimeline* sprite) = 0;
-  // The URL a level's movie came from ("" when unknown).
-  virtual const char* ActionLevelUrl(const STimeline* level) = 0;
 
   // ---- Frames --------------------------------------------------------------------------------
   virtual void ActionGotoFrame(STimeline* timeline, int32_t frame) = 0;
@@ -52,7 +50,8 @@ class SActionHost {
   virtual bool ActionDragging() = 0;
   virtual SPlacedObject* ActionDraggedObject() = 0;
   virtual void ActionStopDrag() = 0;
-  virtual SPlacedObject* ActionDropTarget() = 0;
+  // The target path under the object when its last drag moved or ended, or null.
+  virtual const char* ActionDropTarget(const SPlacedObject* object) = 0;
 
   // ---- Host ----------------------------------------------------------------------------------
   virtual void ActionHostCommand(const char* command, const char* args) = 0;

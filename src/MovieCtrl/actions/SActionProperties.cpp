@@ -7,6 +7,7 @@
 #include "MovieCtrl/actions/SActionHost.h"
 #include "MovieCtrl/stage/Stage.h"
 #include "MovieCtrl/swf/Swf.h"
+#include "MovieCtrl/geom/Geom.h"
 #include "MovieCtrl/geom/STrace.h"
 #include "MovieCtrl/actions/SActionNumber.h"
 #include "MovieCtrl/actions/SActionPaths.h"
@@ -15,8 +16,6 @@
 namespace movie {
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 enum {
   kPropX = 0,
@@ -48,7 +47,12 @@ int32_t ToFixed(double v) {
   return static_cast<int32_t>(v);
 }
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+// Matrix terms, angles and lengths in the engine's own fixed point (16.16; angles in degrees).
+int32_t Length(int32_t x, int32_t y) { return PointLength(x, y); }
+int32_t Angle(int32_t y, int32_t x) { return FixedAtan2(y, x, 16, 16); }
+int32_t Scaled(int32_t unit, int32_t length) { return Saturate32((static_cast<int64_t>(unit) * length) >> 16); }
+// An angle sum brought back into one turn (either sign), so that it fits 16.16.
+int32_t OneTurn(int64_t angle) { return static_cast<int32_t>(angle % (int64_t(360) << 16)); }
 
 void MarkDirty(SActionHost* player, SPlacedObject* o) {
   if (player->stage) player->stage->InvalidateObject(o);
@@ -80,7 +84,7 @@ double GetProperty(SActionHost* player, STimeline* target, int32_t index) {
       if (RectIsEmpty(b)) return 0;
       return (index == kPropWidth ? static_cast<double>(b.xmax) - b.xmin : static_cast<double>(b.ymax) - b.ymin) / 20.0;
     }
-    case kPropRotation: return std::atan2(static_cast<double>(m.b), static_cast<double>(m.a)) * 180.0 / kPi;
+    case kPropRotation: return Angle(m.b, m.a) / 65536.0;
     case kPropFramesLoaded:
       if (player->ActionIsLevel(target)) return std::min(target->frameCount, target->framesLoaded);
       return target->frameCount;
@@ -100,15 +104,14 @@ char* GetPropertyString(SActionHost* player, STimeline* target, int32_t index) {
       return CreateStr(o && o->name && !IsLevelRoot(player, o) ? o->name : "");
     case kPropDropTarget:
     {
-      // The drop target of the dragged object, kept after the drag ended.
-      SPlacedObject* dragged = player->ActionDraggedObject();
-      SPlacedObject* drop = o && (!dragged || dragged == o) ? player->ActionDropTarget() : nullptr;
-      return drop ? ComputeTargetPath(player, drop) : CreateStr("");
+      // Each dragged object keeps what was under it, after its drag too.
+      const char* drop = o ? player->ActionDropTarget(o) : nullptr;
+      return CreateStr(drop ? drop : "");
     }
     case kPropUrl: {
-      // The URL of the level whose dictionary defines the object's character.
+      // The URL of the movie whose dictionary defines the object's character.
       const STimeline* definer = o && o->character ? o->character->timeline : target;
-      return CreateStr(definer && player->ActionIsLevel(definer) ? player->ActionLevelUrl(definer) : "");
+      return CreateStr(definer ? definer->url.c_str() : "");
     }
     default:
       return NumberToString(GetProperty(player, target, index));
@@ -171,18 +174,18 @@ void SetProperty(SActionHost* player, STimeline* target, int32_t index, double v
     }
     case kPropXScale:
     case kPropYScale: {
-      double s = static_cast<double>(ToFixed(value * 0.01 * 65536));
+      int32_t s = ToFixed(value * 0.01 * 65536);
       bool x = index == kPropXScale;
-      double now = x ? Length(m.a, m.b) : Length(m.c, m.d);
-      if (std::fabs(s - now) > 16) {
+      int32_t now = x ? Length(m.a, m.b) : Length(m.c, m.d);
+      if (std::llabs(static_cast<int64_t>(s) - now) > 16) {
         if (x) {
-          double angle = std::atan2(static_cast<double>(m.b), static_cast<double>(m.a));
-          m.a = ToFixed(std::cos(angle) * s);
-          m.b = ToFixed(std::sin(angle) * s);
+          int32_t angle = Angle(m.b, m.a);
+          m.a = Scaled(FixedCos(angle, 16, 16), s);
+          m.b = Scaled(FixedSin(angle, 16, 16), s);
         } else {
-          double angle = std::atan2(-static_cast<double>(m.c), static_cast<double>(m.d));
-          m.c = ToFixed(-std::sin(angle) * s);
-          m.d = ToFixed(std::cos(angle) * s);
+          int32_t angle = Angle(-m.c, m.d);
+          m.c = Scaled(-FixedSin(angle, 16, 16), s);
+          m.d = Scaled(FixedCos(angle, 16, 16), s);
         }
         MarkDirty(player, o);
       }
@@ -210,16 +213,15 @@ void SetProperty(SActionHost* player, STimeline* target, int32_t index, double v
       break;
     }
     case kPropRotation: {
-      double sx = Length(m.a, m.b), sy = Length(m.c, m.d);
-      double ax = std::atan2(static_cast<double>(m.b), static_cast<double>(m.a));
-      double ay = std::atan2(-static_cast<double>(m.c), static_cast<double>(m.d));
-      double r = value * kPi / 180.0;
-      double ay2 = ay + r - ax;
+      int32_t sx = Length(m.a, m.b), sy = Length(m.c, m.d);
+      int32_t ax = Angle(m.b, m.a), ay = Angle(-m.c, m.d);
+      int32_t r = OneTurn(ToFixed(value * 65536));
+      int32_t ay2 = OneTurn(static_cast<int64_t>(ay) + r - ax);
       SMatrix n = m;
-      n.a = ToFixed(std::cos(r) * sx);
-      n.b = ToFixed(std::sin(r) * sx);
-      n.c = ToFixed(-std::sin(ay2) * sy);
-      n.d = ToFixed(std::cos(ay2) * sy);
+      n.a = Scaled(FixedCos(r, 16, 16), sx);
+      n.b = Scaled(FixedSin(r, 16, 16), sx);
+      n.c = Scaled(-FixedSin(ay2, 16, 16), sy);
+      n.d = Scaled(FixedCos(ay2, 16, 16), sy);
       if (MatrixNearEqual(n, m, 16)) {
         Trace("skip\n");
       } else {

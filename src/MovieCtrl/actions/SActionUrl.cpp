@@ -138,7 +138,12 @@ void FinishLoadRequest(SActionHost* player, SLoadRequest* request) {
   if (!request || !Outstanding(player, request)) return;
   if (request->loadVariables) {
     STimeline* t = RequestTimeline(player, request);
-    if (!t && !request->spritePath) t = player->ActionCreateLevel(request->level, true);
+    // A level that is not there yet is made for its variables, named by number or by a path
+    // that is just its name ("_level2", "_movie2").
+    const char* path = request->spritePath;
+    int32_t named = path && !std::strchr(path, '/') ? LevelFromTarget(path) : -1;
+    if (!t && !path) t = player->ActionCreateLevel(request->level, true);
+    if (!t && named >= 0 && named <= 0xFFFF) t = player->ActionCreateLevel(named, true);
     // Parsed from an exact copy: nothing may read past its end.
     char* text = CreateStr(request->variables.Text());
     if (t && text) ParseVariables(player, t, text);

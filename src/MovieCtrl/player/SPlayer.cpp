@@ -167,6 +167,8 @@ void SPlayer::ResetMovie() {
   RectSetEmpty(&zoomRect);
   movieStarted = false;
   panning = false;
+  draggedObject = nullptr;
+  dropTargets.clear();
   textFields.focused = nullptr;
   textFields.caretVisible = false;
   textFields.ClearSavedFocus();

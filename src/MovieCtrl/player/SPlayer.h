@@ -4,6 +4,9 @@
 // platform is reached only through the abstract host operations below, which a host (the Windows
 // control, the test host) fills in.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "MovieCtrl/raster/CBitBuffer.h"
 #include "MovieCtrl/geom/SMatrix.h"
@@ -100,6 +103,8 @@ class SPlayer : public SActionHost {
   bool IsPlaying(const STimeline* timeline);
   void GotoFrameAndDraw(int frame);
   void AdvanceFrames(bool fromTimer);
+  // Every timeline the stage runs, in list order (the levels when there is no stage).
+  void StageTimelineList(std::vector<STimeline*>* out);
   void StartPlayerTimers();
   void StopPlayerTimers();
   // Runs the queued action lists (frame actions, button actions) and then their URL requests.
@@ -183,14 +188,15 @@ class SPlayer : public SActionHost {
   uint32_t nextFrameTime = 0;
   bool timersOn = false;
   int32_t lastMouseState = -1;
-  SPoint lastMousePoint = {0, 0};
-  uint32_t startTime = 0;
+  SPoint lastMousePoint = {0, 0};  // pixels
+  uint32_t startTime = 0;  // base of GetTime: the host sets it once it can read its clock
   SRect blitRect;
   SPlacedObject* draggedObject = nullptr;
   SPoint dragPoint = {0, 0};  // pixels
   bool dragLockCenter = false;
   SRect dragConstraint = {kRectEmpty, kRectEmpty, kRectEmpty, kRectEmpty};
-  SPlacedObject* dropTarget = nullptr;  // the object under the dragged one, or null
+  // The target path under each object that was dragged, as its last drag left it.
+  std::map<const SPlacedObject*, std::string> dropTargets;
   // The text fields of the stage, the focused one (textFields.focused) and its caret.
   STextFields textFields;
   SLevel level0Entry;
@@ -206,7 +212,6 @@ class SPlayer : public SActionHost {
   STimeline* ActionCreateLevel(int32_t level, bool keepContents) override;
   void ActionRemoveLevel(int32_t level) override;
   STimeline* ActionLoadIntoSprite(STimeline* sprite) override;
-  const char* ActionLevelUrl(const STimeline* level) override;
   void ActionGotoFrame(STimeline* timeline, int32_t frame) override;
   void ActionSetPlaying(STimeline* timeline) override;
   void ActionStopPlaying(STimeline* timeline) override;
@@ -224,7 +229,7 @@ class SPlayer : public SActionHost {
   bool ActionDragging() override { return draggedObject != nullptr; }
   SPlacedObject* ActionDraggedObject() override { return draggedObject; }
   void ActionStopDrag() override { StopDrag(); }
-  SPlacedObject* ActionDropTarget() override { return dropTarget; }
+  const char* ActionDropTarget(const SPlacedObject* object) override;
   void ActionHostCommand(const char* command, const char* args) override { HostCommand(command, args); }
   void ActionRefreshBoundText(STimeline* timeline, const char* name, int refresh) override {
     textFields.RefreshBound(timeline, name, refresh);

@@ -27,10 +27,6 @@ void SPlayer::ActionRemoveLevel(int32_t level) {
 
 STimeline* SPlayer::ActionLoadIntoSprite(STimeline* sprite) { return LoadMovieIntoSprite(sprite); }
 
-const char* SPlayer::ActionLevelUrl(const STimeline* level) {
-  return level == &level0 && movieUrl ? movieUrl : "";
-}
-
 void SPlayer::ActionGotoFrame(STimeline* timeline, int32_t frame) { GotoFrame(timeline, frame); }
 
 void SPlayer::ActionSetPlaying(STimeline* timeline) { SetPlaying(timeline, true); }

@@ -24,7 +24,6 @@ int SPlayer::ControlOpen(const char* name) {
 void SPlayer::ControlOpenURL(const char* url) {
   ResetMovie();
   firstOpen = true;
-  if (!startTime) startTime = Now();
   DispatchGetURL(url, "", nullptr, 0, 0);
 }
 

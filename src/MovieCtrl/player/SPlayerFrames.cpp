@@ -1,6 +1,7 @@
 // The frame loop: timeline frame steps, the frame tick with its timing, the timers and the
 // automatic quality rule.
 #include <algorithm>
+#include <vector>
 
 #include "MovieCtrl/player/SPlayer.h"
 #include "MovieCtrl/sound/SMovieSound.h"
@@ -10,8 +11,21 @@
 
 namespace movie {
 
-namespace {
-const int kMaxTickTimelines = 256;
+void SPlayer::StageTimelineList(std::vector<STimeline*>* out) {
+  out->clear();
+  if (!stage) {
+    for (SLevel* l = &level0Entry; l; l = l->next) out->push_back(l->timeline);
+    return;
+  }
+  // Counted first, then taken: the live-object budgets bound the list, not this buffer.
+  int n = StageTimelines(stage, nullptr, 0);
+  out->resize(static_cast<size_t>(n));
+  if (n > 0) StageTimelines(stage, out->data(), n);
+  // Levels whose first frame is still to come (their root object puts them on the stage) run
+  // right after level 0.
+  size_t at = out->empty() ? 0 : 1;
+  for (SLevel* l = level0Entry.next; l; l = l->next)
+    if (!l->object) out->insert(out->begin() + static_cast<std::ptrdiff_t>(at++), l->timeline);
 }
 
 int32_t SPlayer::FrameInterval(const STimeline* timeline) const {
@@ -93,7 +107,8 @@ void SPlayer::AdvanceFrame(STimeline* timeline) {
   if (level) target = std::min(target, timeline->framesLoaded);
   int r = DrawFrame(timeline, target, false);
   if (r < 0) {
-    if (level) level->playing = false;
+    // A timeline that cannot go on stops, its stream sound with it.
+    StopPlaying(timeline);
   } else if (r == kTagAtEnd) {
     // The stream ends with its timeline; a loop starts it again at its first block.
     MovieSound().StopTimeline(timeline);
@@ -131,19 +146,18 @@ void SPlayer::AdvanceFrames(bool fromTimer) {
   // sound is ahead. Without one it is one frame per interval.
   MovieSound().PumpStreams();
   int due = 1;
-  bool soundClock = false;
-  {
-    STimeline* list[kMaxTickTimelines];
-    int n = stage ? std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines) : 0;
-    for (int i = 0; i < n && !soundClock; i++) {
-      int frame = MovieSound().StreamFrame(list[i]);
-      if (frame < 0) continue;
-      soundClock = true;
-      due = frame - list[i]->currentFrame;
-    }
+  STimeline* clock = nullptr;
+  std::vector<STimeline*> list;
+  StageTimelineList(&list);
+  for (STimeline* t : list) {
+    int frame = MovieSound().StreamFrame(t);
+    if (frame < 0) continue;
+    clock = t;
+    due = frame - t->currentFrame;
+    break;
   }
-  if (soundClock && due < 1) return;
-  if (!soundClock && fromTimer && TimeBefore(now, nextFrameTime)) return;
+  if (clock && due < 1) return;
+  if (!clock && fromTimer && TimeBefore(now, nextFrameTime)) return;
   int32_t interval = FrameInterval(&level0);
   nextFrameTime = MaskTime(now + static_cast<uint32_t>(interval));
   if (due > 1) {
@@ -151,21 +165,23 @@ void SPlayer::AdvanceFrames(bool fromTimer) {
     skippedFrameTraces++;
   }
   for (int step = 0; step < due; step++) {
-    STimeline* list[kMaxTickTimelines];
-    int n;
-    if (stage) {
-      n = std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines);
-    } else {
-      n = 0;
-      for (SLevel* l = &level0Entry; l && n < kMaxTickTimelines; l = l->next) list[n++] = l->timeline;
-    }
-    for (int i = 0; i < n; i++) {
-      // Advancing one timeline may remove others (a sprite taken off the stage).
-      if (stage && !StageHasTimeline(stage, list[i])) continue;
-      AdvanceFrame(list[i]);
+    StageTimelineList(&list);
+    for (STimeline* t : list) {
+      // Advancing one timeline may remove others (a sprite taken off the stage, a level).
+      if (stage && !StageHasTimeline(stage, t) && !LevelOf(t)) continue;
+      // Another timeline with its own stream sound waits for its sound to reach its frame (a
+      // stream whose sound has run out no longer plays, and holds nothing back).
+      if (t != clock) {
+        int frame = MovieSound().StreamFrame(t);
+        if (frame >= 0 && frame < t->currentFrame) continue;
+      }
+      AdvanceFrame(t);
     }
     RunActionLists();
   }
+  // Content that moved under a still mouse: buttons and the cursor follow it.
+  if (!textActive && !panning && lastMouseState != -1 && stage && !destroying)
+    MouseAt(lastMousePoint, lastMouseState == 1, false);
   DrawPlayer();
   if (autoQuality) {
     uint32_t elapsed = TimeElapsed(Now(), now);
@@ -205,9 +221,9 @@ void SPlayer::StopPlayerTimers() {
   if (!timersOn) return;
   if (!destroying) StopTimers();
   timersOn = false;
-  STimeline* list[kMaxTickTimelines];
-  int n = stage ? std::min(StageTimelines(stage, list, kMaxTickTimelines), kMaxTickTimelines) : 0;
-  for (int i = 0; i < n; i++) MovieSound().StopTimeline(list[i]);
+  std::vector<STimeline*> list;
+  StageTimelineList(&list);
+  for (STimeline* t : list) MovieSound().StopTimeline(t);
 }
 
 }  // namespace movie

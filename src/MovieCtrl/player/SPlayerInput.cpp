@@ -19,7 +19,7 @@ void SPlayer::ObjectRemovedHook(SStage*, SPlacedObject* object, void* context) {
   SPlayer* player = static_cast<SPlayer*>(context);
   if (!player) return;
   if (player->draggedObject == object) player->draggedObject = nullptr;
-  if (player->dropTarget == object) player->dropTarget = nullptr;
+  player->dropTargets.erase(object);
   if (player->textFields.focused == object) {
     player->textFields.focused = nullptr;
     player->textFields.caretVisible = false;
@@ -83,7 +83,7 @@ void SPlayer::MouseAt(const SPoint& pt, bool down, bool redraw) {
   if (stage->antialias) units = {pt.x * 4, pt.y * 4};
   if (RectPointIn(stage->stageRect, units)) {
     lastMouseState = down ? 1 : 0;
-    lastMousePoint = units;
+    lastMousePoint = pt;
   } else {
     lastMouseState = -1;
   }
@@ -163,12 +163,19 @@ void SPlayer::StartDrag(SPlacedObject* object, bool lockCenter, const SRect* con
     dragConstraint = *constraint;
   else
     RectSetEmpty(&dragConstraint);
+  // A locked centre jumps to the mouse when the mouse moves, not before.
   dragPoint = lastMousePoint;
-  if (stage->antialias) dragPoint = {lastMousePoint.x / 4, lastMousePoint.y / 4};
-  if (lockCenter) DragSprite(dragPoint);
 }
 
-void SPlayer::StopDrag() { draggedObject = nullptr; }
+void SPlayer::StopDrag() {
+  UpdateDropTarget();
+  draggedObject = nullptr;
+}
+
+const char* SPlayer::ActionDropTarget(const SPlacedObject* object) {
+  auto it = dropTargets.find(object);
+  return it == dropTargets.end() ? nullptr : it->second.c_str();
+}
 
 void SPlayer::DragMatrix(SMatrix* out) {
   MatrixIdentity(out);
@@ -217,10 +224,14 @@ void SPlayer::UpdateDropTarget() {
   if (!draggedObject || !stage) return;
   bool was = draggedObject->visible;
   draggedObject->visible = false;
-  SPoint px = lastMousePoint;
-  if (stage->antialias) px = {lastMousePoint.x / 4, lastMousePoint.y / 4};
-  dropTarget = stage->HitObject(px);
+  SPlacedObject* hit = stage->HitObject(lastMousePoint);
   draggedObject->visible = was;
+  char* path = hit ? ComputeTargetPath(this, hit) : nullptr;
+  if (path)
+    dropTargets[draggedObject] = path;
+  else
+    dropTargets.erase(draggedObject);
+  FreeStr(path);
 }
 
 void SPlayer::BlinkCaret() {

@@ -35,7 +35,7 @@ int StageTimelines(SStage* stage, STimeline** out, int max) {
   int n = 0;
   if (!stage) return 0;
   for (STimelineLink* l = stage->timelines; l; l = l->next, n++)
-    if (n < max) out[n] = l->timeline;
+    if (out && n < max) out[n] = l->timeline;
   return n;
 }
 

@@ -42,6 +42,9 @@ void SPlayer::StreamInNew(SStreamRecord* stream, const char* url, SLoadRequest* 
     timeline = CreateLevel(0, false);
   }
   if (!timeline) return;
+  // A movie takes the variables of its URL's query (a variables load has no timeline here).
+  ParseUrlQuery(this, timeline, url);
+  timeline->url = url ? url : "";
   timeline->pendingStream = stream;
   stream->timeline = timeline;
   if (wasFirst) {
@@ -83,14 +86,8 @@ void SPlayer::StreamInDestroy(SStreamRecord* stream) {
 }
 
 void SPlayer::FinishMovieData(STimeline* timeline) {
-  if (timeline != &level0) {
-    // A level loaded by a movie joins the frame loop once its first frame is drawn (which puts
-    // its root object on the stage).
-    SLevel* level = LevelOf(timeline);
-    if (level && !level->object && movieStarted && timeline->headerParsed && !timeline->error)
-      DrawFrame(timeline, 0, true);
-    return;
-  }
+  // A level loaded by a movie shows its first frame on the next frame tick, as frames do.
+  if (timeline != &level0) return;
   if (movieStarted) return;
   int r = DrawFrame(&level0, 0, true);
   if (r == kTagDone || level0.framesLoaded == kFramesAllLoaded) {

@@ -11,6 +11,13 @@ int FormatBitsPerPixel(int format) {
   return format >= 0 && format <= 8 ? kBits[format] : 0;
 }
 
+bool BitsByteCount(uint32_t rowBytes, uint32_t height, size_t* bytes) {
+  uint64_t n = uint64_t(rowBytes) * height;
+  if (n > SIZE_MAX) return false;
+  *bytes = static_cast<size_t>(n);
+  return true;
+}
+
 int DepthToBitmapFormat(int depth) {
   switch (depth) {
     case 1: return kPix1;
@@ -49,7 +56,9 @@ bool CBitBuffer::CreateBits(uint32_t w, uint32_t h, int fmt, const SColorTable* 
   height = h;
   rowBytes = (int32_t)((width * bpp + 7) / 8);
   bottomUp = bottomUpRows ? 1 : 0;
-  bits = static_cast<uint8_t*>(std::calloc((size_t)rowBytes * height, 1));
+  size_t bytes = 0;
+  // The largest bits (32768 rows of 128 KiB) are 4 GiB: more than a 32-bit program can hold.
+  if (BitsByteCount(uint32_t(rowBytes), height, &bytes)) bits = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (!bits) {
     FreeBits();
     return false;

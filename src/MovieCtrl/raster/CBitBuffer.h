@@ -13,6 +13,8 @@ namespace movie {
 enum SPixelFormat { kPix1 = 0, kPix2, kPix4, kPix8, kPix555, kPix565, kPix24, kPix32, kPix32A };
 
 int FormatBitsPerPixel(int format);
+// Bytes of bits with these rows; false when they would not fit in this build's address space.
+bool BitsByteCount(uint32_t rowBytes, uint32_t height, size_t* bytes);
 // Screen depth to format code; -1 (after an assertion stop) for an unknown depth.
 int DepthToBitmapFormat(int depth);
 

@@ -7,6 +7,7 @@
 #include "MovieCtrl/swf/STagCode.h"
 
 #include <cstdint>
+#include <string>
 
 class CJpegDecoder;
 namespace movie {
@@ -83,6 +84,8 @@ public:
     void (*abortStream)(void* stream, void* context) = nullptr;
     void* abortContext = nullptr;
     void* pendingStream = nullptr;
+    // The URL the movie was loaded from ("" for none).
+    std::string url;
 
     // Intake state.
     uint8_t* script = nullptr;

@@ -1,6 +1,5 @@
 #include "MovieCtrl/win32/SMovieHost.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,22 +22,6 @@ SMovieClock g_clock = &SystemClock;
 
 }  // namespace
 
-bool HostArgumentIsTrue(const char* text)
-{
-    if (!text)
-        return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end != text)
-    {
-        while (*end == ' ' || *end == '\t')
-            end++;
-        if (*end == 0)
-            return v != 0 && !std::isnan(v);
-    }
-    return SameNoCase(text, "true") || SameNoCase(text, "yes");
-}
-
 // Movies play their sound on the wave device: installed before the first player is made.
 static const bool g_nativeSoundInstalled = InstallNativeSound();
 
@@ -48,6 +31,8 @@ SMovieHost::SMovieHost()
 {
     for (HCURSOR& c : m_cursors)
         c = nullptr;
+    // GetTime counts from the player's making (the clock is the host's, so not before now).
+    startTime = Now();
 }
 
 SMovieHost::~SMovieHost()
@@ -76,6 +61,9 @@ int SMovieHost::StartTimers(int32_t frameMs, int32_t caretMs)
         return 0;
     if (frameMs <= 0 || caretMs <= 0)
         AFX_DEBUG_BREAK();
+    // Without a window the timers would be the thread's, with nothing to receive them.
+    if (!m_hWnd)
+        return 0;
     m_frameTimer = ::SetTimer(m_hWnd, 1, UINT(frameMs), nullptr);
     m_caretTimer = ::SetTimer(m_hWnd, 2, UINT(caretMs), nullptr);
     return 1;
@@ -116,7 +104,7 @@ void SMovieHost::HostGetURL(const char* url, const char* window, movie::SLoadReq
         // load): loading now would nest loads without end. The message loop picks it up.
         try
         {
-            m_deferred.push_back({url ? url : "", window ? window : ""});
+            m_deferred.push_back({url ? url : "", window ? window : "", request});
         }
         catch (const std::bad_alloc&)
         {
@@ -151,8 +139,12 @@ void SMovieHost::PostDeferred(WPARAM what)
             return;
         m_loadPosted = true;
     }
-    if (m_hWnd)
-        ::PostMessageW(m_hWnd, WM_MOVIE_DEFERRED, what, 0);
+    if (!m_hWnd || !::PostMessageW(m_hWnd, WM_MOVIE_DEFERRED, what, 0))
+    {
+        // Nothing will come back: a later load asks again.
+        if (what == kMovieDeferLoad)
+            m_loadPosted = false;
+    }
 }
 
 void SMovieHost::RunDeferredLoads()
@@ -162,7 +154,7 @@ void SMovieHost::RunDeferredLoads()
     std::vector<Deferred> loads;
     loads.swap(m_deferred);
     for (const Deferred& d : loads)
-        DispatchGetURL(d.url.c_str(), d.window.c_str(), nullptr, 0, 0);
+        HostGetURL(d.url.c_str(), d.window.c_str(), d.request);
 }
 
 movie::SStreamRecord* SMovieHost::HostAbortStream(movie::SStreamRecord* stream)
@@ -185,11 +177,11 @@ void SMovieHost::HostCommand(const char* command, const char* args)
     }
     else if (SameNoCase(command, "fullscreen"))
     {
-        ::ShowWindow(m_hWnd, HostArgumentIsTrue(args) ? SW_MAXIMIZE : SW_RESTORE);
+        ::ShowWindow(m_hWnd, movie::StringToBool(args) ? SW_MAXIMIZE : SW_RESTORE);
     }
     else if (SameNoCase(command, "allowscale"))
     {
-        scaleMode = HostArgumentIsTrue(args) ? 0 : 3;
+        scaleMode = movie::StringToBool(args) ? 0 : 3;
         RecomputeView(2);
     }
     else if (SameNoCase(command, "exec"))
@@ -205,7 +197,7 @@ void SMovieHost::HostCommand(const char* command, const char* args)
     }
     else if (SameNoCase(command, "showmenu"))
     {
-        menuShown = HostArgumentIsTrue(args);
+        menuShown = movie::StringToBool(args);
         // A child window has no menu: what GetMenu returns for it is its control id.
         bool child = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) != 0;
         if (child)

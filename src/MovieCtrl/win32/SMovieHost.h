@@ -56,6 +56,7 @@ private:
     struct Deferred
     {
         std::string url, window;
+        movie::SLoadRequest* request;  // the load's target; the player frees it when the load ends
     };
     void PostDeferred(WPARAM what);
 
@@ -68,6 +69,3 @@ private:
 // The host's millisecond clock (timeGetTime); a viewer that steps frames itself may replace it.
 typedef uint32_t (*SMovieClock)();
 void SetMovieHostClock(SMovieClock clock);
-
-// Truth of a host command's argument: a number other than 0 (and not NaN), or "true" / "yes".
-bool HostArgumentIsTrue(const char* text);

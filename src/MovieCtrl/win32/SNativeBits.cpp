@@ -115,7 +115,9 @@ bool SNativeBits::Create(movie::CBitBuffer* bits, int w, int h)
     hdr.biPlanes = 1;
     hdr.biBitCount = WORD(movie::FormatBitsPerPixel(bits->format));
     hdr.biCompression = BI_RGB;
-    hdr.biSizeImage = DWORD(bits->rowBytes) * bits->height;
+    // 0 (allowed for uncompressed bits) where the size does not fit a DWORD.
+    uint64_t image = uint64_t(uint32_t(bits->rowBytes)) * bits->height;
+    hdr.biSizeImage = image > MAXDWORD ? 0 : DWORD(image);
     if (paletted)
     {
         hdr.biClrUsed = hdr.biClrImportant = 256;

@@ -107,6 +107,24 @@ TEST(MovieHeader, HugeClaimedLengthAllocatesWhatArrives)
     EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
 }
 
+TEST(MovieHeader, FramesLoadedStaysMinusOneUntilTheFirstShowFrameIsWhole)
+{
+    // A file longer than what has come: a background tag and half a ShowFrame, then the rest.
+    SwfBytes tags;
+    tags.Tag(9, {1, 2, 3});
+    std::vector<uint8_t> m = Movie(tags.b, 3);
+    m[4] = static_cast<uint8_t>(m.size() + 40);
+    STimeline tl;
+    Feed(tl, m);
+    EXPECT_EQ(tl.error, 0);
+    EXPECT_TRUE(tl.headerParsed);
+    EXPECT_EQ(tl.framesLoaded, -1);
+    Feed(tl, std::vector<uint8_t>{0x40});
+    EXPECT_EQ(tl.framesLoaded, -1) << "half a tag header counted";
+    Feed(tl, std::vector<uint8_t>{0x00});
+    EXPECT_EQ(tl.framesLoaded, 0);
+}
+
 TEST(MovieHeader, ScriptIsPaddedWithZeros)
 {
     SwfBytes tags;

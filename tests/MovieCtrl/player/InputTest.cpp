@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../intake/SwfBytes.h"
+#include "../stage/StageBytes.h"
 #include "../support/STestHost.h"
 #include "MovieCtrl/stage/Stage.h"
 
@@ -90,4 +91,57 @@ TEST(PlayerInput, InputBeforeTheMovieStartsIsIgnored) {
   EXPECT_EQ(opened->lastMouseState, 0);
   opened->HandleMouseMove(1000, 10, false);
   EXPECT_EQ(opened->lastMouseState, -1);
+}
+
+TEST(PlayerInput, EachDraggedObjectKeepsItsOwnDropTarget) {
+  // 400 x 300 pixels, 20 twips a pixel: sprite "pad" (a 32-pixel square at 100, 100) and two
+  // sprites "a" and "b" (16-pixel squares at the origin).
+  using namespace stage_test;
+  auto tag = [](int code, const std::vector<uint8_t>& body) {
+    SwfBytes t;
+    t.Tag(code, body);
+    return t.b;
+  };
+  auto square = [&](uint16_t id, int32_t size) {
+    Shape s;
+    s.Rect(0, 0, size, size, 1);
+    return DefineShape(2, id, {0, size, 0, size}, Cat({{1}, SolidFill(0, 0, 255)}), {}, s);
+  };
+  auto sprite = [&](uint16_t id, uint16_t shape) {
+    return tag(39, Cat({U16(id), U16(1), PlaceObject2(2, 1, shape), tag(1, {}), tag(0, {})}));
+  };
+  auto tags = Cat({square(1, 640), square(2, 320), sprite(3, 1), sprite(4, 2),
+                   PlaceObject2(2 | 4 | 32, 1, 3, MatrixBytes(65536, 65536, 2000, 2000), 0, "pad"),
+                   PlaceObject2(2 | 32, 2, 4, {}, 0, "a"), PlaceObject2(2 | 32, 3, 4, {}, 0, "b"), tag(1, {}),
+                   tag(0, {})});
+  auto host = std::make_unique<TestHost>(400, 300);
+  host->AddMovie("m.swf", Movie(tags, 1, 0x0C00, 8000, 6000));
+  host->Open("m.swf");
+  host->Paint(true);
+  ASSERT_TRUE(host->movieStarted);
+  auto* level = host->level0Entry.object;
+  movie::SPlacedObject* a = host->stage->FindObject(level, 2);
+  movie::SPlacedObject* b = host->stage->FindObject(level, 3);
+  ASSERT_TRUE(a && b);
+  auto dropOf = [&](movie::SPlacedObject* o) {
+    char* s = movie::GetPropertyString(host.get(), o->timeline, 14);
+    std::string text = s ? s : "?";
+    movie::FreeStr(s);
+    return text;
+  };
+
+  host->HandleMouseMove(300, 250, false);
+  host->StartDrag(a, true, nullptr);
+  EXPECT_EQ(a->matrix.tx, 0) << "a locked centre moved before the mouse did";
+  host->HandleMouseMove(110, 110, false);  // over the pad
+  EXPECT_NEAR(a->matrix.tx, 110 * 20, 2);
+  host->StopDrag();  // the drag ends over the pad, whatever the last move saw
+  // (The object hit is the pad's shape: its path goes through the pad.)
+  EXPECT_EQ(dropOf(a).compare(0, 4, "/pad"), 0) << dropOf(a);
+  EXPECT_EQ(dropOf(b), "") << "an object never dragged has a drop target";
+  host->StartDrag(b, false, nullptr);
+  host->HandleMouseMove(300, 250, false);
+  host->StopDrag();
+  EXPECT_EQ(dropOf(b), "");
+  EXPECT_EQ(dropOf(a).compare(0, 4, "/pad"), 0) << "a later drag changed another object's drop target";
 }

@@ -4,8 +4,12 @@
 #include <memory>
 
 #include "../intake/SwfBytes.h"
+#include "../stage/StageBytes.h"
 #include "../support/STestHost.h"
+#include "MovieCtrl/player/SPlayerStage.h"
 #include "MovieCtrl/player/SPlayerTime.h"
+#include "MovieCtrl/sound/Sound.h"
+#include "MovieCtrl/stage/Stage.h"
 
 using movie_test::TestHost;
 
@@ -24,6 +28,29 @@ std::unique_ptr<TestHost> Opened(const std::vector<uint8_t>& movie, uint32_t clo
   host->AddMovie("m.swf", movie);
   host->Open("m.swf");
   return host;
+}
+
+// Tags made with the stage tests' builders.
+std::vector<uint8_t> TagBytes(int code, const std::vector<uint8_t>& body) {
+  SwfBytes t;
+  t.Tag(code, body);
+  return t.b;
+}
+
+std::vector<uint8_t> RedSquare(uint16_t id) {
+  stage_test::Shape s;
+  s.Rect(0, 0, 640, 640, 1);
+  return stage_test::DefineShape(2, id, {0, 640, 0, 640}, stage_test::Cat({{1}, stage_test::SolidFill(255, 0, 0)}),
+                                 {}, s);
+}
+
+// The sprite timelines on the stage (every timeline but level 0's).
+std::vector<STimeline*> Sprites(TestHost& host) {
+  std::vector<STimeline*> all, sprites;
+  host.StageTimelineList(&all);
+  for (STimeline* t : all)
+    if (t != &host.level0) sprites.push_back(t);
+  return sprites;
 }
 
 }  // namespace
@@ -284,7 +311,203 @@ TEST(PlayerLevels, CreateFindRemove) {
   EXPECT_EQ(host->level0.script, nullptr);
 }
 
-TEST(PlayerLevels, VersionText) {
-  EXPECT_STREQ(movie::kPlayerPlatform, "WIN");
-  EXPECT_STREQ(movie::kPlayerVersion, "4.1001");
+TEST(PlayerLevels, VersionTextOnEveryLevel) {
+  auto host = Opened(Frames(2));
+  host->DispatchGetURL("m.swf", "_level2", nullptr, 0, 0);
+  ASSERT_NE(host->FindLevel(2), nullptr);
+  for (STimeline* t : {&host->level0, host->FindLevel(2)->timeline}) {
+    const movie::SVariable* v = movie::FindTimelineVariable(t, "$version");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->value, "WIN 4.1001");
+  }
+}
+
+TEST(PlayerFrames, EveryLiveSpriteAdvancesEachTick) {
+  // 300 two-frame sprites under a one-frame movie.
+  using namespace stage_test;
+  std::vector<uint8_t> tags = Cat({RedSquare(1), TagBytes(39, Cat({U16(2), U16(2), TagBytes(1, {}), TagBytes(1, {}),
+                                                                 TagBytes(0, {})}))});
+  for (int d = 1; d <= 300; d++) tags = Cat({tags, PlaceObject2(2, static_cast<uint16_t>(d), 2)});
+  tags = Cat({tags, TagBytes(1, {}), TagBytes(0, {})});
+  auto host = Opened(Movie(tags, 1, 0x0C00, 4000, 3000));
+  ASSERT_TRUE(host->movieStarted);
+  ASSERT_EQ(Sprites(*host).size(), 300u);
+  host->Tick(8);
+  int behind = 0;
+  for (STimeline* t : Sprites(*host)) behind += t->currentFrame != 1;
+  EXPECT_EQ(behind, 0) << "sprites left on frame 0";
+}
+
+TEST(PlayerFrames, ASpriteThatFailsStopsPlaying) {
+  using namespace stage_test;
+  auto tags = Cat({TagBytes(39, Cat({U16(2), U16(3), TagBytes(1, {}), TagBytes(1, {}), TagBytes(1, {}),
+                                     TagBytes(0, {})})),
+                   PlaceObject2(2, 1, 2), TagBytes(1, {}), TagBytes(0, {})});
+  auto host = Opened(Movie(tags, 1, 0x0C00, 4000, 3000));
+  auto sprites = Sprites(*host);
+  ASSERT_EQ(sprites.size(), 1u);
+  STimeline* sprite = sprites[0];
+  ASSERT_TRUE(host->IsPlaying(sprite));
+  sprite->error = kTimelineNoMemory;
+  host->Tick(8);
+  EXPECT_FALSE(host->IsPlaying(sprite));
+}
+
+TEST(PlayerInput, ButtonsFollowContentMovingUnderAStillMouse) {
+  // Frame 0 has the button far from the mouse; frame 1 moves it under the mouse and stops.
+  using namespace stage_test;
+  auto rec = [](int flags, uint16_t id) { return Cat({{static_cast<uint8_t>(flags)}, U16(id), U16(1), {0}, {0}}); };
+  auto button = TagBytes(34, Cat({U16(10), {0}, U16(0), rec(1 | 2 | 4 | 8, 1), {0}}));
+  for (bool antialias : {true, false}) {
+    auto tags = Cat({RedSquare(1), button, PlaceObject2(2 | 4, 1, 10, MatrixBytes(65536, 65536, 2000, 2000)),
+                     TagBytes(1, {}), PlaceObject2(1 | 4, 1, 0, MatrixBytes(65536, 65536, 0, 0)),
+                     TagBytes(12, {0x07, 0x00}), TagBytes(1, {}), TagBytes(0, {})});
+    auto host = Opened(Movie(tags, 2, 0x0C00, 4000, 3000));
+    if (!antialias) host->ControlLowQuality();
+    host->Paint(true);
+    ASSERT_TRUE(host->movieStarted);
+    host->HandleMouseMove(10, 10, false);
+    ASSERT_FALSE(movie::StageTracksButton(host->stage));
+    EXPECT_EQ(host->GetCursorKind(), 0);
+    host->Tick(8);
+    ASSERT_EQ(host->level0.currentFrame, 1);
+    EXPECT_TRUE(movie::StageTracksButton(host->stage)) << "antialias " << antialias;
+    EXPECT_EQ(host->GetCursorKind(), 2);
+  }
+}
+
+namespace {
+// DoAction setting variable name to "1".
+std::vector<uint8_t> SetFlag(const std::string& name) {
+  SwfBytes a;
+  a.U8(0x96).U16(static_cast<uint32_t>(name.size() + 2)).U8(0).Str(name);
+  a.U8(0x96).U16(3).U8(0).Str("1");
+  a.U8(0x1D).U8(0);
+  return TagBytes(12, a.b);
+}
+
+std::string Variable(const STimeline* t, const char* name) {
+  const movie::SVariable* v = t ? movie::FindTimelineVariable(t, name) : nullptr;
+  return v && v->value ? v->value : "-";
+}
+}  // namespace
+
+TEST(PlayerLevels, LoadedMoviesKeepTheirUrlAndQueryAndStartOnTheNextTick) {
+  using stage_test::Cat;
+  auto host = Opened(Frames(5));
+  auto level = Cat({SetFlag("f0"), TagBytes(1, {}), SetFlag("f1"), TagBytes(1, {}), TagBytes(0, {})});
+  host->AddMovie("l.swf?who=me&n=2", Movie(level, 2, 0x0C00, 4000, 3000));
+  host->AddMovie("s.swf?in=sprite", Movie(Cat({TagBytes(1, {}), TagBytes(0, {})}), 1, 0x0C00, 4000, 3000));
+  host->Tick(8);
+  host->DispatchGetURL("l.swf?who=me&n=2", "_level1", nullptr, 0, 0);
+  movie::SLevel* l1 = host->FindLevel(1);
+  ASSERT_NE(l1, nullptr);
+  STimeline* t = l1->timeline;
+  EXPECT_EQ(Variable(t, "who"), "me");
+  EXPECT_EQ(Variable(t, "n"), "2");
+  EXPECT_EQ(t->url, "l.swf?who=me&n=2");
+  char* url = movie::GetPropertyString(host.get(), t, 15);
+  EXPECT_STREQ(url, "l.swf?who=me&n=2") << "_url of level 1";
+  movie::FreeStr(url);
+  // Its first frame waits for the next tick, and then its actions run alone.
+  EXPECT_EQ(t->currentFrame, -1);
+  host->Tick(83);
+  EXPECT_EQ(t->currentFrame, 0);
+  EXPECT_EQ(Variable(t, "f0"), "1");
+  EXPECT_EQ(Variable(t, "f1"), "-");
+  host->Tick(83);
+  EXPECT_EQ(Variable(t, "f1"), "1");
+
+  // A variables load into a level that is not there makes it, by its name as a path too.
+  host->AddMovie("v.txt", std::vector<uint8_t>{'a', '=', 'b'});
+  host->DispatchGetURL("v.txt", "_level4", nullptr, 0, 0x80);
+  ASSERT_NE(host->FindLevel(4), nullptr);
+  EXPECT_EQ(Variable(host->FindLevel(4)->timeline, "a"), "b");
+  // (A path is looked up when the request is made and again when its text has come.)
+  movie::SLoadRequest* r = movie::NewLoadRequest(host.get(), -1, "_level6", true);
+  ASSERT_NE(r, nullptr);
+  r->variables.AppendString("a=b");
+  movie::FinishLoadRequest(host.get(), r);
+  ASSERT_NE(host->FindLevel(6), nullptr) << "a variables load to the path _level6 made no level";
+  EXPECT_EQ(Variable(host->FindLevel(6)->timeline, "a"), "b");
+}
+
+TEST(PlayerProperties, RotationAndScalesUseTheEnginesFixedPointGeometry) {
+  // A sprite at the identity, turned by 30 degrees: the fixed-point sine, cosine, arctangent and
+  // length read back what they make, not what doubles would.
+  using namespace stage_test;
+  auto tags = Cat({RedSquare(1), TagBytes(39, Cat({U16(2), U16(1), PlaceObject2(2, 1, 1), TagBytes(1, {}),
+                                                    TagBytes(0, {})})),
+                   PlaceObject2(2, 1, 2), TagBytes(1, {}), TagBytes(0, {})});
+  auto host = Opened(Movie(tags, 1, 0x0C00, 4000, 3000));
+  auto sprites = Sprites(*host);
+  ASSERT_EQ(sprites.size(), 1u);
+  STimeline* t = sprites[0];
+  movie::SetProperty(host.get(), t, 10, 30);
+  EXPECT_NEAR(movie::GetProperty(host.get(), t, 10), 29.99988, 0.000005);
+  EXPECT_NEAR(movie::GetProperty(host.get(), t, 2), 99.99847, 0.000005);
+  EXPECT_NEAR(movie::GetProperty(host.get(), t, 3), 99.99847, 0.000005);
+  // Halving the width keeps the turn.
+  movie::SetProperty(host.get(), t, 2, 50);
+  EXPECT_NEAR(movie::GetProperty(host.get(), t, 2), 50, 0.005);
+  EXPECT_NEAR(movie::GetProperty(host.get(), t, 10), 30, 0.005);
+}
+
+namespace {
+// Stream sound of raw 16-bit mono samples at 11 kHz: a head and one block a frame of the given
+// number of samples (a square wave, so the device never falls silent).
+std::vector<uint8_t> StreamHead(uint16_t samplesPerBlock) {
+  return TagBytes(18, SwfBytes().U8(0x36).U8(0x36).U16(samplesPerBlock).b);
+}
+std::vector<uint8_t> StreamBlock(int samples) {
+  SwfBytes b;
+  for (int i = 0; i < samples; i++) b.U16((i / 20) % 2 ? 0x0400 : 0xFC00);
+  return TagBytes(19, b.b);
+}
+}  // namespace
+
+TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSound) {
+  // Level 0's stream is the clock (one frame of sound a frame); the sprite's own stream carries
+  // two frames of sound in each of its frames, so its frames come at half the rate.
+  using stage_test::Cat;
+  using stage_test::U16;
+  std::vector<uint8_t> sprite = Cat({U16(5), U16(40), StreamHead(1838)});
+  for (int f = 0; f < 40; f++) sprite = Cat({sprite, StreamBlock(1838), TagBytes(1, {})});
+  sprite = Cat({sprite, TagBytes(0, {})});
+  std::vector<uint8_t> tags = Cat({TagBytes(39, sprite), StreamHead(919)});
+  for (int f = 0; f < 48; f++) {
+    tags = Cat({tags, StreamBlock(919)});
+    if (f == 0) tags = Cat({tags, stage_test::PlaceObject2(2, 1, 5)});
+    tags = Cat({tags, TagBytes(1, {})});
+  }
+  tags = Cat({tags, TagBytes(0, {})});
+
+  movie::SOfflineSound mixer(11);
+  movie::MovieSound().SetMixer(&mixer);
+  movie::SetTimelineSound(&movie::MovieSound());
+  {
+    TestHost host(200, 150);
+    host.AddMovie("m.swf", Movie(tags, 48, 0x0C00, 4000, 3000));
+    host.Open("m.swf");
+    ASSERT_TRUE(host.movieStarted);
+    auto sprites = Sprites(host);
+    ASSERT_EQ(sprites.size(), 1u);
+    for (int t = 0; t < 2000; t += 5) {
+      mixer.Advance(5);
+      host.Tick(5);
+    }
+    int level = host.level0.currentFrame, own = sprites[0]->currentFrame;
+    EXPECT_GE(level, 20);
+    EXPECT_LE(own, level * 2 / 3) << "level 0 at " << level;
+    EXPECT_GE(own, level / 2 - 3) << "level 0 at " << level;
+    // Sound played on with no tick for a while: the next tick catches up by several frames at
+    // once, every timeline stepping with the clock, and says so.
+    uint32_t skips = host.skippedFrameTraces;
+    mixer.Advance(250);
+    host.Tick(1);
+    EXPECT_GE(host.level0.currentFrame, level + 2);
+    EXPECT_EQ(host.skippedFrameTraces, skips + 1);
+  }
+  movie::SetTimelineSound(nullptr);
+  movie::MovieSound().SetMixer(nullptr);
 }

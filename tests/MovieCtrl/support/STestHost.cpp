@@ -5,7 +5,7 @@
 
 namespace movie_test {
 
-TestHost::TestHost(uint32_t width, uint32_t height) : clientWidth(width), clientHeight(height) {}
+TestHost::TestHost(uint32_t width, uint32_t height) : clientWidth(width), clientHeight(height) { startTime = clock; }
 
 TestHost::~TestHost() {
   if (goneFlag) *goneFlag = true;

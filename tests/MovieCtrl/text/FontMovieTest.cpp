@@ -24,7 +24,12 @@ TEST(FontMovie, LoadsOnNeedOnceWithTwelveFonts) {
 
   ASSERT_TRUE(host.fontMovie.Load());
   EXPECT_EQ(host.fontMovie.State(), 1);
-  EXPECT_TRUE(host.fontMovie.Load());  // no second inflation
+  // A second request keeps the fonts it has (an inflation again would make them anew).
+  const SCharDef* arial = host.fontMovie.Font(movie::kFontArial);
+  const uint8_t* glyphs = arial ? arial->timeline->script : nullptr;
+  EXPECT_TRUE(host.fontMovie.Load());
+  EXPECT_EQ(host.fontMovie.Font(movie::kFontArial), arial);
+  EXPECT_EQ(arial ? arial->timeline->script : nullptr, glyphs) << "the font movie was inflated again";
   for (uint16_t base : {movie::kFontTimes, movie::kFontArial, movie::kFontCourier}) {
     for (uint16_t style : {0, 2, 4, 6}) {
       const SCharDef* f = host.fontMovie.Font(static_cast<uint16_t>(base + style));
