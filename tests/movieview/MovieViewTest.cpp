@@ -309,6 +309,29 @@ TEST_F(MovieWindow, HostCommands)
         host->HostCommand("allowscale", t.text);
         EXPECT_EQ(host->scaleMode, t.value ? 0 : 3) << t.text;
     }
+    // "exec" runs the program named before the first space, without what follows: a batch file
+    // that leaves a mark named after its first argument leaves the bare mark.
+    char dir[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, dir), 0u);
+    ASSERT_EQ(std::strchr(dir, ' '), nullptr) << "a temporary folder with a space: " << dir;
+    const std::string batch = std::string(dir) + "movie_exec.bat", bare = std::string(dir) + "movie_exec_ran.txt",
+                      argued = std::string(dir) + "movie_exec_ranarg.txt";
+    DeleteFileA(bare.c_str());
+    DeleteFileA(argued.c_str());
+    FILE* f = std::fopen(batch.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "@echo ran > \"%%~dp0movie_exec_ran%%1.txt\"\r\n");
+    std::fclose(f);
+    host->HostCommand("EXEC", (batch + " arg").c_str());
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(bare.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesA(argued.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 10000)
+        Sleep(50);
+    EXPECT_NE(GetFileAttributesA(bare.c_str()), INVALID_FILE_ATTRIBUTES) << "the program did not run alone";
+    EXPECT_EQ(GetFileAttributesA(argued.c_str()), INVALID_FILE_ATTRIBUTES) << "the program got the rest";
+    DeleteFileA(bare.c_str());
+    DeleteFileA(argued.c_str());
+    DeleteFileA(batch.c_str());
 }
 
 // A frame's request to load a movie while that movie streams in (a frame-0 load into _level0).

@@ -418,11 +418,16 @@ TEST(PlayerLevels, LoadedMoviesKeepTheirUrlAndQueryAndStartOnTheNextTick) {
   host->Tick(83);
   EXPECT_EQ(Variable(t, "f1"), "1");
 
-  // A variables load into a level that is not there makes it, by its name as a path too.
-  host->AddMovie("v.txt", std::vector<uint8_t>{'a', '=', 'b'});
+  // A variables load into a level that is not there makes it, by its name as a path too; its
+  // text may come in blocks that split names and values.
+  const std::string text = "a=b&long=value%20x";
+  host->AddMovie("v.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  host->chunk = 3;
   host->DispatchGetURL("v.txt", "_level4", nullptr, 0, 0x80);
+  host->chunk = 0;
   ASSERT_NE(host->FindLevel(4), nullptr);
   EXPECT_EQ(Variable(host->FindLevel(4)->timeline, "a"), "b");
+  EXPECT_EQ(Variable(host->FindLevel(4)->timeline, "long"), "value x");
   // (A path is looked up when the request is made and again when its text has come.)
   movie::SLoadRequest* r = movie::NewLoadRequest(host.get(), -1, "_level6", true);
   ASSERT_NE(r, nullptr);
