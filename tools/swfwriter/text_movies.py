@@ -67,7 +67,8 @@ def lines():
         ("one two three", dict(width=1080, word_wrap=True, multiline=True), "0,8"),
         ("one two three", dict(width=1080), "0"),
         ("a\rb\nc", dict(), "0,2,4"),
-        ("a\r\nb", dict(), "0,3"),
+        # CR LF is two breaks: an empty line between.
+        ("a\r\nb", dict(), "0,2,3"),
         ("", dict(word_wrap=True), "0"),
         # A character wider than the field: one a line, no empty lines.
         ("WWW", dict(width=180, word_wrap=True, multiline=True), "0,1,2"),

@@ -196,7 +196,7 @@ bool ApplyStyleChange(SShapeParser* p, const SRecord& rec, bool withStyles) {
     p->pos = rec.moveTo;
     p->prev = Transform(p, p->pos);
   }
-  SetFills(p, rec.fill0, rec.fill1, rec.flags & 2, rec.flags & 4);
+  // The fill and line indices of a record that brings new styles name entries of the new arrays.
   if (rec.flags & 16) {
     if (!withStyles) return false;  // glyphs carry no styles
     CloseStroke(p);
@@ -204,6 +204,7 @@ bool ApplyStyleChange(SShapeParser* p, const SRecord& rec, bool withStyles) {
     p->line = 0;
     if (!ReadStyles(p)) return false;
   }
+  SetFills(p, rec.fill0, rec.fill1, rec.flags & 2, rec.flags & 4);
   if (rec.flags & 8) p->line = rec.lineStyle;
   // A move-to ends the stroke; the line style stays and a new stroke starts at the new point.
   if (rec.flags & (1 | 8 | 16)) OpenStroke(p, p->line);

@@ -23,6 +23,9 @@ SPoint Add(const SPoint& p, const SPoint& q) {
 SPoint Sub(const SPoint& p, const SPoint& q) {
   return {Saturate32((int64_t)p.x - q.x), Saturate32((int64_t)p.y - q.y)};
 }
+SPoint Mid(const SPoint& p, const SPoint& q) {
+  return {(int32_t)(((int64_t)p.x + q.x) >> 1), (int32_t)(((int64_t)p.y + q.y) >> 1)};
+}
 bool Same(const SPoint& p, const SPoint& q) { return p.x == q.x && p.y == q.y; }
 
 int16_t Coord16(int64_t v) {
@@ -297,6 +300,34 @@ void ThinCurve(SStroker* s, const SCurve& c) {
   s->depth = 0;
 }
 
+// Thick anti-aliased lines along an axis are crisp: widths 4 and 12 (1 and 3 pixels) are centred
+// on a pixel, width 8 (2 pixels) on a pixel edge.
+void SnapLine(const SStroker* s, SCurve* c) {
+  int32_t* v0;
+  int32_t* v1;
+  int64_t len;
+  if (c->anchor1.x == c->anchor2.x) {
+    v0 = &c->anchor1.x, v1 = &c->anchor2.x;
+    len = Abs64((int64_t)c->anchor2.y - c->anchor1.y);
+  } else if (c->anchor1.y == c->anchor2.y) {
+    v0 = &c->anchor1.y, v1 = &c->anchor2.y;
+    len = Abs64((int64_t)c->anchor2.x - c->anchor1.x);
+  } else {
+    return;
+  }
+  if (len <= 12) return;
+  int32_t v = *v0;
+  if (s->width == 4 || s->width == 12) {
+    v = (int32_t)(((int64_t)v & ~(int64_t)3) + 2);
+  } else if (s->width == 8) {
+    v = Saturate32(((int64_t)v + 2) & ~(int64_t)3);
+  } else {
+    return;
+  }
+  *v0 = *v1 = v;
+  c->control = Mid(c->anchor1, c->anchor2);
+}
+
 }  // namespace
 
 void InitStroker(SStroker* s, SChunkAlloc* edgePool, SRasterEdge** edgeList) {
@@ -420,17 +451,18 @@ void StrokeSides(SStroker* s, const SCurve& curve, SDir dir0, SDir dir1) {
 }  // namespace
 
 void AddStrokeCurve(SStroker* s, const SCurve& curve) {
-  if (Same(curve.anchor1, curve.anchor2) && (curve.isLine || Same(curve.anchor1, curve.control))) {
-    // Nothing to draw; a line that never gets longer ends as a dot where it stands.
-    if (s->lastPoint.x == kStrokeNoPoint && s->lastPoint.y == kStrokeNoPoint) s->lastPoint = curve.anchor1;
-    return;
-  }
+  // A curve of no length adds nothing and leaves the last point where it is.
+  if (Same(curve.anchor1, curve.anchor2) && (curve.isLine || Same(curve.anchor1, curve.control))) return;
   s->depth = 0;
   if (!s->thick) {
     if (curve.isLine)
       ThinSegment(s, curve.anchor1, curve.anchor2);
     else
       ThinCurve(s, curve);
+  } else if (s->antialias && curve.isLine) {
+    SCurve snapped = curve;
+    SnapLine(s, &snapped);
+    SubdivideStroke(s, snapped);
   } else {
     SubdivideStroke(s, curve);
   }

@@ -8,23 +8,40 @@
 namespace movie {
 
 SPlacedObject** SDepthIndex::Link(SPlacedObject* parent, int depth) {
-  auto at = byDepth_.lower_bound(depth);
-  if (at == byDepth_.begin()) return &parent->firstChild;
+  auto at = lastAt_.lower_bound(depth);
+  if (at == lastAt_.begin()) return &parent->firstChild;
   return &std::prev(at)->second->next;
 }
 
-bool SDepthIndex::Add(SPlacedObject* child) {
+bool SDepthIndex::Build(SPlacedObject* parent) {
   try {
-    byDepth_[child->depth] = child;
+    for (SPlacedObject* o = parent->firstChild; o; o = o->next) lastAt_[o->depth] = o;
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-void SDepthIndex::Remove(const SPlacedObject* child) {
-  auto at = byDepth_.find(child->depth);
-  if (at != byDepth_.end() && at->second == child) byDepth_.erase(at);
+bool SDepthIndex::Add(SPlacedObject* child) {
+  try {
+    lastAt_.emplace(child->depth, child);  // an object already at the depth stays the last
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void SDepthIndex::Remove(SPlacedObject* parent, const SPlacedObject* child) {
+  auto at = lastAt_.find(child->depth);
+  if (at == lastAt_.end() || at->second != child) return;
+  // The last of its depth went: an earlier one of the same depth, if any, is the last now.
+  SPlacedObject* last = *Link(parent, child->depth);
+  if (!last || last->depth != child->depth) {
+    lastAt_.erase(at);
+    return;
+  }
+  while (last->next && last->next->depth == child->depth) last = last->next;
+  at->second = last;
 }
 
 }  // namespace movie

@@ -23,6 +23,13 @@ char* CopyName(const char* name) {
   return s;
 }
 
+// Bytes of the sprite's tags, which each instance copies; 0 when the definition is unusable.
+uint32_t SpriteScriptBytes(const SCharDef* ch) {
+  const STimeline* owner = ch->timeline;
+  if (!owner || !owner->script || ch->data > ch->tagEnd || ch->tagEnd > owner->scriptLength) return 0;
+  return ch->tagEnd - ch->data;
+}
+
 // A sprite instance's timeline runs a copy of the sprite's tags.
 bool LoadSpriteScript(STimeline* tl, const SCharDef* ch) {
   const STimeline* owner = ch->timeline;
@@ -67,9 +74,7 @@ SPlacedObject** SStage::DepthLink(SPlacedObject* parent, int depth) const {
   }
   if (steps <= kIndexAfterSteps) return link;
   SDepthIndex* index = new (std::nothrow) SDepthIndex;
-  bool complete = index != nullptr;
-  for (SPlacedObject* o = parent->firstChild; o && complete; o = o->next) complete = index->Add(o);
-  if (complete) {
+  if (index && index->Build(parent)) {
     parent->depthIndex = index;
   } else {
     Trace("depth index: out of memory, the display list is walked instead");
@@ -128,18 +133,30 @@ void SStage::InvalidateObject(SPlacedObject* o) {
 }
 
 void SStage::StartSprite(SPlacedObject* o) {
-  STimeline* tl = new (std::nothrow) STimeline;
-  if (!tl) return;
-  const SCharDef* ch = o->character;
-  // A movie loaded into a sprite arrives later through the timeline's intake.
-  if (ch->id != kLoadedCharId && !LoadSpriteScript(tl, ch)) {
-    delete tl;
-    return;
+  SCharDef* ch = o->character;
+  STimeline* tl;
+  if (ch->kind == kCharClone) {
+    // A loaded movie is a whole movie of its own: its ids name characters of its own dictionary.
+    // A clone of one brings the copy of the movie that CloneSprite made; a movie loaded into a
+    // sprite arrives later through the new timeline's intake.
+    tl = ch->timeline ? ch->timeline : new (std::nothrow) STimeline;
+    if (!tl) return;
+    ch->timeline = tl;
+    o->timeline = tl;
+    o->ownsTimeline = true;
+    AddTimeline(tl, o, tl);
+  } else {
+    tl = new (std::nothrow) STimeline;
+    if (!tl) return;
+    if (!LoadSpriteScript(tl, ch)) {
+      delete tl;
+      return;
+    }
+    o->timeline = tl;
+    o->ownsTimeline = true;
+    AddTimeline(tl, o, ch->timeline);
   }
-  o->timeline = tl;
-  o->ownsTimeline = true;
-  AddTimeline(tl, o, ch->timeline);
-  if (tl->script) tl->RunToFrame(0);
+  if (tl->script && tl->headerParsed) tl->RunToFrame(0);
 }
 
 SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& rec) {
@@ -151,10 +168,15 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   if (nests && AncestorsHold(parent, ch)) return nullptr;
   // Sprites that place each other many times over multiply: the instances alive on the stage are
   // bounded, and a placement beyond the bound is refused (the frame shows without it).
+  // Each sprite instance runs a copy of the sprite's tags: those copies are bounded too.
   bool sprite = ch->kind == kCharSprite || ch->kind == kCharClone;
-  if (objectCount >= kMaxObjects || (sprite && spriteCount >= kMaxSprites)) {
-    if (!placementsRefused++) Trace("stage: more than %u objects or %u sprites; further placements are refused",
-                                    (unsigned)kMaxObjects, (unsigned)kMaxSprites);
+  uint32_t scriptBytes = ch->kind == kCharSprite ? SpriteScriptBytes(ch) : 0;
+  if (ch->kind == kCharClone && ch->timeline) scriptBytes = ch->timeline->scriptLength;
+  if (objectCount >= kMaxObjects || (sprite && spriteCount >= kMaxSprites) ||
+      scriptBytes > spriteScriptBudget - spriteScriptBytes) {
+    if (!placementsRefused++)
+      Trace("stage: more than %u objects, %u sprites or %u bytes of sprite tags; further placements are refused",
+            (unsigned)kMaxObjects, (unsigned)kMaxSprites, (unsigned)kMaxSpriteScriptBytes);
     return nullptr;
   }
   SPlacedObject* o = InsertObject(parent, rec.depth);
@@ -163,6 +185,8 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   if (sprite) {
     ++spriteCount;
     o->countedSprite = true;
+    o->scriptBytes = scriptBytes;
+    spriteScriptBytes += scriptBytes;
   }
   o->counted = true;
   o->character = ch;
@@ -192,6 +216,7 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
       break;
     }
     case kCharSprite:
+    case kCharClone:
       StartSprite(o);
       break;
     case kCharEditText:
@@ -210,7 +235,8 @@ SPlacedObject* SStage::MoveObject(SPlacedObject* parent, const SPlaceRecord& rec
   if ((rec.flags & kPlaceCharacter) && rec.character && rec.character != o->character) {
     SCharDef* old = o->character;
     int k0 = old ? old->kind : -1, k1 = rec.character->kind;
-    bool special = k0 == kCharSprite || k0 == kCharButton || k1 == kCharSprite || k1 == kCharButton;
+    auto special_kind = [](int k) { return k == kCharSprite || k == kCharClone || k == kCharButton; };
+    bool special = special_kind(k0) || special_kind(k1);
     if (k0 == k1 || !special) {
       FreeObjectEdges(o);
       if (o->editText && fields) fields->FieldRemoved(o);
@@ -260,9 +286,10 @@ void SStage::RemoveObject(SPlacedObject** link) {
   if (!o) return;
   if (o->hasBounds) AddDamage(o->bounds);
   *link = o->next;
-  if (o->parent && o->parent->depthIndex) o->parent->depthIndex->Remove(o);
+  if (o->parent && o->parent->depthIndex) o->parent->depthIndex->Remove(o->parent, o);
   if (o->counted) --objectCount;
   if (o->countedSprite) --spriteCount;
+  spriteScriptBytes -= o->scriptBytes;
   FreeObjectState(o);
   ChunkFree(&objectPool, o);
   needsUpdate = true;
@@ -349,6 +376,12 @@ SPlacedObject* SStage::CloneSprite(SPlacedObject* source, const char* name, int 
   InitPlaceRecord(&rec);
   rec.flags = kPlaceCharacter | kPlaceMatrix | kPlaceRatio | kPlaceName | kPlaceClipDepth;
   rec.character = source->character;
+  if (source->character->kind == kCharClone) {
+    // A loaded movie is copied into a private character of the clone's own, once all of it is here.
+    rec.character = CopyLoadedMovie(source);
+    if (!rec.character) return nullptr;
+    rec.flags |= kPlaceLoadedCopy;
+  }
   rec.depth = (uint16_t)depth;
   rec.matrix = source->matrix;
   if (source->cxform.flags) {
@@ -359,8 +392,43 @@ SPlacedObject* SStage::CloneSprite(SPlacedObject* source, const char* name, int 
   rec.name = name;
   rec.clipDepth = source->clipDepth;
   SPlacedObject* parent = source->parent;
+  // The clone may replace its own source: its character is held across the removal.
+  CharAddRef(rec.character);
   RemoveObjectAtDepth(parent, depth);
-  return PlaceObject(parent, rec);
+  SPlacedObject* o = PlaceObject(parent, rec);
+  if (!o && (rec.flags & kPlaceLoadedCopy)) {
+    delete rec.character->timeline;  // never started
+    rec.character->timeline = nullptr;
+  }
+  CharRelease(rec.character);
+  return o;
+}
+
+SCharDef* SStage::CopyLoadedMovie(const SPlacedObject* source) {
+  SCharDef* ch = NewPrivateCharacter(kCloneCharId, source->character);
+  if (!ch) return nullptr;
+  STimeline* loaded = source->timeline;
+  STimeline* tl = new (std::nothrow) STimeline;
+  if (!tl) {
+    std::free(ch);
+    return nullptr;
+  }
+  if (loaded && loaded->headerParsed && !loaded->error && loaded->scriptLength >= loaded->totalLength)
+    tl->AppendMovieData(loaded->script, loaded->scriptLength);
+  ch->timeline = tl;
+  return ch;
+}
+
+SCharDef* SStage::NewPrivateCharacter(uint16_t id, const SCharDef* from) {
+  SCharDef* ch = static_cast<SCharDef*>(std::calloc(1, sizeof(SCharDef)));
+  if (!ch) return nullptr;
+  ch->id = id;
+  ch->kind = kCharClone;
+  ch->tagCode = kTagDefineSprite;
+  ch->buttonSound = ch->buttonCxform = ch->fontInfo = kNoData;
+  ch->unlinked = true;  // in no dictionary: freed with its last object
+  if (from) std::memcpy(ch->bounds, from->bounds, sizeof ch->bounds);
+  return ch;
 }
 
 STimeline* SStage::ReloadSprite(SPlacedObject* sprite, int flag) {
@@ -370,15 +438,9 @@ STimeline* SStage::ReloadSprite(SPlacedObject* sprite, int flag) {
     RemoveObjectAtDepth(parent, sprite->depth);
     return nullptr;
   }
-  SCharDef* ch = static_cast<SCharDef*>(std::calloc(1, sizeof(SCharDef)));
+  // The loaded movie's own timeline (made when the instance starts) holds its private character.
+  SCharDef* ch = NewPrivateCharacter(kLoadedCharId, sprite->character);
   if (!ch) return nullptr;
-  ch->id = kLoadedCharId;
-  ch->kind = kCharSprite;
-  ch->tagCode = kTagDefineSprite;
-  ch->timeline = sprite->character ? sprite->character->timeline : nullptr;
-  ch->buttonSound = ch->buttonCxform = ch->fontInfo = kNoData;
-  ch->unlinked = true;  // in no dictionary: freed with its last object
-  if (sprite->character) std::memcpy(ch->bounds, sprite->character->bounds, sizeof ch->bounds);
   SPlaceRecord rec;
   InitPlaceRecord(&rec);
   rec.flags = kPlaceCharacter | kPlaceMatrix | kPlaceCxform | kPlaceRatio | kPlaceName | kPlaceClipDepth;

@@ -18,6 +18,8 @@ class SFieldHooks {
   virtual void FieldRemoved(SPlacedObject* object) = 0;
   // Edges and colours of the field into the object's lists; matrix maps it to raster units.
   virtual void BuildFieldEdges(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform) = 0;
+  // Lays the object's field out again when its text changed since its lines were built.
+  virtual void LayOutField(SPlacedObject* object) = 0;
 };
 
 }  // namespace movie

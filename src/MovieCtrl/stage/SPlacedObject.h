@@ -24,15 +24,17 @@ struct SEditText;  // text fields: built by the edit-text code, null until then
 
 // Depths at and above this are clones made by scripts.
 const uint16_t kCloneDepth = 16384;
-// Private characters made for clones of loaded movies and for movies loaded into sprites.
-const uint16_t kCloneCharId = 65533;
-const uint16_t kLoadedCharId = 65532;
+// Private characters (kind 97) made for movies loaded into sprites and for clones of them.
+const uint16_t kLoadedCharId = 65533;
+const uint16_t kCloneCharId = 65532;
 // Sprites and buttons may nest this deep (the stage root's children are at level 1).
 const int kMaxNesting = 32;
 // Placed objects and sprite instances alive on one stage at most. The installer's own movies use
 // a few hundred; a movie that places more draws without the rest.
 const uint32_t kMaxObjects = 131072;
 const uint32_t kMaxSprites = 32768;
+// Bytes of sprite tags the instances alive may copy together (each instance runs its own copy).
+const uint32_t kMaxSpriteScriptBytes = 1u << 27;
 
 // What PlaceObject, PlaceObject2, clones and button records hand to the display list.
 struct SPlaceRecord {
@@ -83,6 +85,7 @@ struct SPlacedObject {
   bool temporary;             // a hit-test stand-in, never linked into the tree
   bool counted;               // counts towards the stage's object bound
   bool countedSprite;         // and towards its sprite bound
+  uint32_t scriptBytes;       // sprite instances: the copy of the sprite's tags its timeline runs
 };
 
 inline bool IsSpriteKind(const SPlacedObject* o) {

@@ -216,6 +216,7 @@ class SStage final : public STagListener {
   uint32_t instanceCounter = 0;
   uint32_t objectCount = 0;       // placed objects alive (level roots not counted)
   uint32_t spriteCount = 0;
+  uint32_t spriteScriptBytes = 0; // copies of sprite tags held by the sprite instances alive
   uint32_t placementsRefused = 0; // over the object or sprite bound, since the stage was made
   uint32_t refusedWhenDrawn = 0;
   bool needsDeviceFonts = false;
@@ -224,6 +225,8 @@ class SStage final : public STagListener {
   // Edges and colour entries all objects together may hold.
   uint32_t edgeBudget = kEdgeBudget;
   uint32_t colorBudget = kColorBudget;
+  uint64_t frameWork = kFrameWork;
+  uint32_t spriteScriptBudget = kMaxSpriteScriptBytes;
   // The last drawing pass could not draw everything it was asked to: a pool or a budget ran out.
   bool frameIncomplete = false;
   // Counts timelines taken off the stage, so that a running action list can tell when its own
@@ -245,6 +248,10 @@ class SStage final : public STagListener {
   void FreeObjectState(SPlacedObject* o);
   bool AncestorsHold(const SPlacedObject* parent, const SCharDef* ch) const;
   void StartSprite(SPlacedObject* o);
+  // A private character of a loaded movie (kind 97), in no dictionary, with the bounds of from.
+  SCharDef* NewPrivateCharacter(uint16_t id, const SCharDef* from);
+  // The private character of a clone of a loaded movie, with its own copy of the movie.
+  SCharDef* CopyLoadedMovie(const SPlacedObject* source);
   void FinishPlacement(SPlacedObject* o, bool rebuilding);
   void StageRectFromBits();
   SObjectColor* NewObjectColorFor(SPlacedObject* owner, uint32_t index);

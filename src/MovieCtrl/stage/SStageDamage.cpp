@@ -165,24 +165,37 @@ void SStage::DrawStage() {
     // Placements refused since the last drawing (over the object bound) leave this frame short.
     frameIncomplete = placementsRefused != refusedWhenDrawn;
     refusedWhenDrawn = placementsRefused;
-    raster.workLeft = kFrameWork;
+    raster.workLeft = frameWork;
     FinalMergeDamage(&damage);
     RectSetEmpty(&drawnArea);
+    // The frame's work spent, the damage not drawn (or cut short) stays for the next frames; a
+    // rectangle that had the whole budget to itself and still ran out is not tried again.
+    SDamageList undrawn;
+    DamageClear(&undrawn);
     for (int i = 0; i < damage.count; ++i) {
       SRect u = damage.rects[i], px;
-      if (raster.workLeft == 0) {  // the frame's work is spent: the rest of the damage stays undrawn
+      if (raster.workLeft == 0) {
         frameIncomplete = true;
-        break;
+        undrawn.rects[undrawn.count] = u;
+        undrawn.areas[undrawn.count++] = damage.areas[i];
+        continue;
       }
       if (antialias) px = {u.xmin >> 2, (u.xmax + 3) >> 2, u.ymin >> 2, (u.ymax + 3) >> 2};
       else px = u;
       RectUnion(drawnArea, px, &drawnArea);
       drawnRects[drawnCount++] = px;
       DrawDamageRect(px);
+      if (raster.workLeft == 0 && i > 0) {
+        undrawn.rects[undrawn.count] = u;
+        undrawn.areas[undrawn.count++] = damage.areas[i];
+      }
     }
+    damage = undrawn;
+  } else {
+    damage.count = 0;
   }
   RectSetEmpty(&damageBounds);
-  damage.count = 0;
+  for (int i = 0; i < damage.count; ++i) RectUnion(damageBounds, damage.rects[i], &damageBounds);
 }
 
 void SStage::DrawDamageRect(const SRect& pixels) {

@@ -120,6 +120,10 @@ void BuildBitmapChar(SCharDef* ch)
     r.GetWord();
     switch (ch->tagCode) {
     case kTagDefineBits:
+        // A broken image takes the shared decoder down with it: its tables are read again, so
+        // that the movie's other images still decode.
+        if (tl->jpegTables && !tl->jpegTables->Ready())
+            tl->jpegTables->Setup(tl->script, tl->jpegTablesPos, tl->jpegTablesEnd);
         if (tl->jpegTables && tl->jpegTables->Ready()) {
             tl->jpegTables->SetSource(tl->script, r.Pos(), end);
             tl->jpegTables->Decode(&ch->pixmap);

@@ -448,8 +448,10 @@ int STimeline::ProcessTag()
         break;
     case kTagJpegTables:
         if (!jpegTables) {
+            jpegTablesPos = reader.Pos();
+            jpegTablesEnd = tagEnd;
             jpegTables = new (std::nothrow) CJpegDecoder;
-            if (jpegTables && !jpegTables->Setup(script, reader.Pos(), tagEnd)) {
+            if (jpegTables && !jpegTables->Setup(script, jpegTablesPos, jpegTablesEnd)) {
                 delete jpegTables;
                 jpegTables = nullptr;
             }

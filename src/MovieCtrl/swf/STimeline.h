@@ -118,6 +118,8 @@ public:
     bool hasBackground = false;
     SSoundStreamHead streamHead = {};
     CJpegDecoder* jpegTables = nullptr;
+    uint32_t jpegTablesPos = 0;  // the JPEGTables tag's body, read again after a broken image
+    uint32_t jpegTablesEnd = 0;
     // The display side (the stage) receives the placement, action and background tags as
     // typed records.
     movie::STagListener* listener = nullptr;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MovieCtrl/stage/SFieldHooks.h"
 #include "MovieCtrl/stage/SPlacedObject.h"
+#include "MovieCtrl/stage/SStage.h"
 #include "MovieCtrl/swf/SBitReader.h"
 #include "MovieCtrl/swf/STagCode.h"
 #include "MovieCtrl/swf/STimeline.h"
@@ -269,11 +271,9 @@ bool BuildLineStarts(SEditText* f, int32_t avail) {
   while (i < f->length) {
     uint16_t c = f->text[i];
     if (c == 10 || c == 13) {
-      int32_t next = i + 1;
-      // A CR LF pair is one break.
-      if (c == 13 && next < f->length && f->text[next] == 10) ++next;
-      if (!endLine(next, c == 13)) return false;
-      i = next;
+      // Each break ends a line: CR LF leaves an empty line between.
+      if (!endLine(i + 1, c == 13)) return false;
+      ++i;
       continue;
     }
     int64_t w = f->widths ? f->widths[i] : 0;
@@ -312,6 +312,11 @@ int32_t GetMaxScroll(const SEditText* f) {
 }
 
 void EditTextMouse(SEditText* f, const SPoint& point, bool down, uint32_t now) {
+  // The lines of a replaced text are built before the mouse walks them; a field that cannot be
+  // laid out now ignores the mouse.
+  if (f->layoutStale && f->object && f->object->stage && f->object->stage->fields)
+    f->object->stage->fields->LayOutField(f->object);
+  if (f->layoutStale) return;
   if ((f->flags & kEditNoSelect) || f->lineHeight <= 0 || f->lineCount <= 0) return;
   now &= 0x7FFFFFFFu;
   if (down && !f->mouseDown && f->hasLastClick && point.x == f->lastClickPoint.x && point.y == f->lastClickPoint.y &&
@@ -357,7 +362,6 @@ void EditTextMouse(SEditText* f, const SPoint& point, bool down, uint32_t now) {
   // The caret goes before a line's break, not after it.
   if (i == end && i > f->lineStarts[line] && line + 1 < f->lineCount) {
     if (IsBreak(f->text[i - 1])) --i;
-    if (i > f->lineStarts[line] && f->text[i - 1] == 13 && f->text[i] == 10) --i;
   }
   if (f->dragging) {
     f->selEnd = i;

@@ -76,6 +76,15 @@ void STextFields::BuildFieldEdges(SPlacedObject* object, const SMatrix& matrix, 
   DrawEditText(f, matrix, cxform, true, context);
 }
 
+void STextFields::LayOutField(SPlacedObject* object) {
+  SEditText* f = object ? object->editText : nullptr;
+  if (!f || !f->layoutStale) return;
+  SColorTransform none;
+  CxformClear(&none);
+  SFieldContext context = {fonts_, false};
+  DrawEditText(f, f->matrix, none, false, context);
+}
+
 void STextFields::RefreshEditText(SEditText* f) {
   STimeline* timeline = FieldTimeline(f->object);
   const char* name = nullptr;
@@ -142,12 +151,7 @@ bool STextFields::ScrollProperty(STimeline* timeline, const char* name, int oper
   SEditText* f = FindBound(&host_->stage->root, timeline, name);
   if (!f) return false;
   // The lines as they are now (the text may have changed since the last draw).
-  if (f->layoutStale) {
-    SColorTransform none;
-    CxformClear(&none);
-    SFieldContext context = {fonts_, false};
-    DrawEditText(f, f->matrix, none, false, context);
-  }
+  LayOutField(f->object);
   int32_t maxScroll = GetMaxScroll(f);
   switch (operation) {
     case 0:

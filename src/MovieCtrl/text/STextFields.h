@@ -35,6 +35,7 @@ class STextFields final : public SFieldHooks {
   void FieldPlaced(SPlacedObject* object) override;
   void FieldRemoved(SPlacedObject* object) override;
   void BuildFieldEdges(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform) override;
+  void LayOutField(SPlacedObject* object) override;
 
   // The text from the bound variable (or the initial text, which then creates the variable); a
   // saved focus that names this field comes back.

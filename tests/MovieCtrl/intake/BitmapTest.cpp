@@ -3,6 +3,7 @@
 #include "SwfBytes.h"
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
@@ -174,7 +175,12 @@ TEST(Jpeg, BrokenAndOversizedImagesLeaveNoBits)
     t.Tag(6, Body(4, rgb));  // DefineBits with no JPEGTables in the movie
     BitmapMovie m(t);
     EXPECT_EQ(m.Build(1)->bits, nullptr);
-    m.Build(2);  // whatever libjpeg makes of it, without crashing
+    // Whatever libjpeg makes of the damaged data, a picture has the image's size.
+    const SPixmap* damaged = m.Build(2);
+    if (damaged->bits) {
+        EXPECT_EQ(damaged->width, 16);
+        EXPECT_EQ(damaged->height, 16);
+    }
     EXPECT_EQ(m.Build(3)->bits, nullptr);
     EXPECT_EQ(m.Build(4)->bits, nullptr);
 }
@@ -264,10 +270,10 @@ TEST(Jpeg, FourComponentZeroAndOversizedFramesAreRefused)
     EXPECT_EQ(m.Build(5)->width, 8);
 }
 
-TEST(Jpeg, FailedSharedDecoderIsDestroyed)
+TEST(Jpeg, BrokenImageLeavesTheSharedTablesUsable)
 {
     // Shared tables, then a DefineBits whose image is cut short inside its frame header: the
-    // error leaves the decoder by its escape and destroys it, so later DefineBits get no bits.
+    // error leaves the decoder by its escape; the tables are set up again for the next image.
     std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
     size_t sof = SofHeightAt(full) - 5;
     std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
@@ -283,8 +289,10 @@ TEST(Jpeg, FailedSharedDecoderIsDestroyed)
     ASSERT_NE(m.tl.jpegTables, nullptr);
     EXPECT_TRUE(m.tl.jpegTables->Ready());
     EXPECT_EQ(m.Build(2)->bits, nullptr);
-    EXPECT_FALSE(m.tl.jpegTables->Ready());
-    EXPECT_EQ(m.Build(3)->bits, nullptr);
+    const SPixmap* third = m.Build(3);
+    ASSERT_NE(third->bits, nullptr);
+    EXPECT_EQ(std::memcmp(third->bits, m.Build(1)->bits, static_cast<size_t>(third->rowBytes) * 8), 0);
+    EXPECT_TRUE(m.tl.jpegTables->Ready());
 }
 
 }  // namespace

@@ -44,6 +44,21 @@ Shape& Shape::Style(int move, int32_t mx, int32_t my, int fill0, int fill1, int 
   return *this;
 }
 
+Shape& Shape::NewStyles(const std::vector<uint8_t>& fills, const std::vector<uint8_t>& lines, int fill1, int line,
+                        int newFillBits, int newLineBits) {
+  bits.U(0, 1).U(16 | 4 | 8, 5).U(fill1, fillBits).U(line, lineBits).Flush();
+  if (headFillBits < 0) {
+    headFillBits = fillBits;
+    headLineBits = lineBits;
+  }
+  bits.out.insert(bits.out.end(), fills.begin(), fills.end());
+  bits.out.insert(bits.out.end(), lines.begin(), lines.end());
+  fillBits = newFillBits;
+  lineBits = newLineBits;
+  bits.U(fillBits, 4).U(lineBits, 4);
+  return *this;
+}
+
 Shape& Shape::LineTo(int32_t nx, int32_t ny) {
   int32_t dx = nx - x, dy = ny - y;
   int n = std::max(std::max(SignedBits(dx), SignedBits(dy)), 2);
@@ -123,7 +138,9 @@ std::vector<uint8_t> DefineShape(int code, uint16_t id, const std::vector<int32_
   body.insert(body.end(), fills.begin(), fills.end());
   if (lines.empty()) body.push_back(0);
   else body.insert(body.end(), lines.begin(), lines.end());
-  body.push_back(static_cast<uint8_t>(shape.fillBits << 4 | shape.lineBits));
+  int fillBits = shape.headFillBits >= 0 ? shape.headFillBits : shape.fillBits;
+  int lineBits = shape.headLineBits >= 0 ? shape.headLineBits : shape.lineBits;
+  body.push_back(static_cast<uint8_t>(fillBits << 4 | lineBits));
   auto rec = shape.End();
   body.insert(body.end(), rec.begin(), rec.end());
   SwfBytes t;

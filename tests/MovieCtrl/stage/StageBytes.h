@@ -26,8 +26,13 @@ int SignedBits(int32_t v);
 struct Shape {
   Bits bits;
   int fillBits = 2, lineBits = 1;
+  int headFillBits = -1, headLineBits = -1;  // the first group's, once NewStyles changed them
   int32_t x = 0, y = 0;
   Shape& Style(int move, int32_t mx, int32_t my, int fill0, int fill1, int line = -1);
+  // A style change that brings new style arrays (fill array bytes, then line array bytes) and
+  // selects fill 1 and the line in them; the indices are written with the old bit counts.
+  Shape& NewStyles(const std::vector<uint8_t>& fills, const std::vector<uint8_t>& lines, int fill1, int line,
+                   int newFillBits, int newLineBits);
   Shape& LineTo(int32_t nx, int32_t ny);
   // Control and anchor as absolute points; the record holds control - pen and anchor - control.
   Shape& CurveTo(int32_t cx, int32_t cy, int32_t ax, int32_t ay);

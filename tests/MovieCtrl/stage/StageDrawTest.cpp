@@ -265,6 +265,21 @@ TEST(StageDraw, LineStyleStrokesTheOutline) {
   EXPECT_EQ(h.Pixel(32, 8), 0xFFFFFFu);
 }
 
+TEST(StageDraw, NewStylesRecordSelectsItsFillsInTheNewArrays) {
+  // Two style groups as authoring tools write them: the record that brings the second group
+  // selects fill 1 and line 1 of that group in the same record.
+  Shape s;
+  s.Rect(0, 0, 640, 1280, -1, 1);
+  s.NewStyles(Cat({{2}, SolidFill(0, 0, 255), SolidFill(0, 255, 0)}), Cat({{1}, U16(40), {0, 0, 0}}), 2, 1, 2, 1);
+  s.Style(1, 640, 0, -1, -1);
+  s.LineTo(1280, 0).LineTo(1280, 1280).LineTo(640, 1280).LineTo(640, 0);
+  Harness h(Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(255, 0, 0)}), {0}, s), PlaceObject2(2, 1, 1), ShowEnd()}));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(16, 32), 0xFF0000u);  // first group
+  EXPECT_EQ(h.Pixel(48, 32), 0x00FF00u);  // second group, fill 2
+  EXPECT_EQ(h.Pixel(48, 0), 0x000000u);   // its line
+}
+
 TEST(StageDraw, MoveToKeepsTheLineStyle) {
   // One line along y = 10 px, a move-to, then a line along y = 50 px with no line change.
   Shape s;
@@ -449,6 +464,40 @@ TEST(StageDraw, RunningOutOfAPoolOrABudgetMarksTheFrameIncomplete) {
   }
 }
 
+// Damage left undrawn when a frame's work runs out is drawn by the next pass.
+TEST(StageDraw, DamageLeftUndrawnWhenTheWorkRunsOutIsDrawnNext) {
+  Shape a, b, c, d;
+  a.Rect(0, 0, 200, 200, 1);
+  b.Rect(1080, 1080, 1280, 1280, 1);
+  c.Rect(0, 0, 200, 200, 1);
+  d.Rect(1080, 1080, 1280, 1280, 1);
+  auto red = Cat({{1}, SolidFill(255, 0, 0)}), blue = Cat({{1}, SolidFill(0, 0, 255)});
+  SwfBytes show;
+  show.Tag(1, {});
+  const std::vector<int32_t> topLeft = {0, 200, 0, 200}, bottomRight = {1080, 1280, 1080, 1280};
+  Harness h(Cat({DefineShape(2, 1, topLeft, red, {}, a), DefineShape(2, 2, bottomRight, red, {}, b),
+                 DefineShape(2, 3, topLeft, blue, {}, c), DefineShape(2, 4, bottomRight, blue, {}, d),
+                 PlaceObject2(2, 1, 1),
+                 PlaceObject2(2, 2, 2), show.b, PlaceObject2(1 | 2, 1, 3), PlaceObject2(1 | 2, 2, 4), ShowEnd()}),
+            2);
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(2, 2), 0xFF0000u);
+  EXPECT_EQ(h.Pixel(61, 61), 0xFF0000u);
+  h.stage->frameWork = 1;  // the first rectangle spends it all
+  h.Frame(1);
+  EXPECT_TRUE(h.stage->frameIncomplete);
+  ASSERT_EQ(h.stage->drawnCount, 1);
+  EXPECT_EQ(h.stage->damage.count, 1);
+  bool firstWasTopLeft = h.stage->drawnRects[0].xmin < 32;
+  int x = firstWasTopLeft ? 61 : 2;
+  EXPECT_EQ(h.Pixel(x, x), 0xFF0000u);  // not drawn yet
+  h.stage->frameWork = movie::kFrameWork;
+  h.stage->DrawStage();
+  EXPECT_FALSE(h.stage->frameIncomplete);
+  EXPECT_EQ(h.Pixel(x, x), 0x0000FFu);
+  EXPECT_EQ(h.stage->damage.count, 0);
+}
+
 // A radial gradient's colour at each pixel against the definition: ratio 255 x d / R at the
 // pixel's centre, linear between the stops. The ramp keeps whole ratios, so a stop pair 64
 // ratios apart over 255 levels is 4 levels a ratio: half a ratio is the bound.
@@ -482,15 +531,17 @@ TEST(StageDraw, RadialGradientColoursAtKnownRadii) {
 
 // Strokes against the definition: a line's width is its full width, centred on the path. A
 // horizontal or vertical line covers the rows (columns) it overlaps by exactly their overlap; a
-// diagonal one puts its area's worth of ink into a window away from its ends.
+// diagonal one puts its area's worth of ink into a window away from its ends. Anti-aliased axis
+// lines of 1 and 3 pixels are centred on a pixel's middle and of 2 pixels on a pixel edge, so that
+// they land crisp.
 TEST(StageDraw, StrokeWidthsAndPlacementAreExact) {
   struct Case {
     double widthPx, at;  // the line's width and its y (or x) in pixels
     bool vertical, antialias;
   };
   std::vector<Case> cases;
-  for (double w : {1.0, 2.0, 4.0, 10.0, 40.0})
-    for (double at : {32.0, 32.5})
+  for (double w : {1.0, 2.0, 3.0, 4.0, 10.0, 40.0})
+    for (double at : {32.0, 32.25, 32.5})
       for (bool v : {false, true})
         for (bool aa : {true, false}) cases.push_back({w, at, v, aa});
   for (const Case& c : cases) {
@@ -509,7 +560,10 @@ TEST(StageDraw, StrokeWidthsAndPlacementAreExact) {
     Harness h(Cat({DefineShape(2, 1, {0, 1280, 0, 1280}, {0}, lines, s), PlaceObject2(2, 1, 1), ShowEnd()}), 1,
               c.antialias);
     h.Frame(0);
-    double lo = c.at - c.widthPx / 2, hi = c.at + c.widthPx / 2, ink = 0, first = -1, last = -1;
+    double centre = c.at;
+    if (c.antialias && (c.widthPx == 1 || c.widthPx == 3)) centre = std::floor(c.at) + 0.5;
+    if (c.antialias && c.widthPx == 2) centre = std::floor(c.at + 0.5);
+    double lo = centre - c.widthPx / 2, hi = centre + c.widthPx / 2, ink = 0, first = -1, last = -1;
     for (int r = 0; r < 64; ++r) {
       uint32_t px = c.vertical ? h.Pixel(r, 32) : h.Pixel(32, r);
       double got = (255 - (px & 255)) / 255.0;
@@ -525,9 +579,9 @@ TEST(StageDraw, StrokeWidthsAndPlacementAreExact) {
     }
     EXPECT_NEAR(ink, c.widthPx, 0.02);
     // Aliased: whole pixels, as many as the width, their middle within half a pixel of the path
-    // (one pixel for 1 px lines, whose single pixel is taken on a side set by the direction).
+    // (one pixel for 1 and 3 px lines, whose odd pixel is taken on a side set by the direction).
     if (!c.antialias) {
-      EXPECT_LE(std::fabs((first + last + 1) / 2 - c.at), c.widthPx > 1 ? 0.5 : 1.0);
+      EXPECT_LE(std::fabs((first + last + 1) / 2 - c.at), c.widthPx > 1 && c.widthPx != 3 ? 0.5 : 1.0);
     }
   }
   // Diagonal (45 degrees): the ink inside a window far from the ends is the window's length of

@@ -68,6 +68,33 @@ TEST(StageList, PlaceMoveRemoveByDepth) {
   EXPECT_EQ(o->ratio, 300);
 }
 
+TEST(StageList, ManyChildrenWithAReplacedDepthStayInOrder) {
+  // 40 children: the parent gets its depth index. A second object at depth 20 goes before the
+  // first; removing it leaves the first findable, and later placements keep the order.
+  std::vector<uint8_t> tags = Square(1, 0, 0, 640, 640, 0xFF0000);
+  for (uint16_t d = 1; d <= 40; ++d) tags = Cat({tags, PlaceObject2(2, d, 1)});
+  tags = Cat({tags, Show(), PlaceObject2(2 | 32, 20, 1, {}, 0, "second"), Show(), Tag(28, U16(20)), Tag(28, U16(21)),
+              PlaceObject2(2, 21, 1), Show(), Tag(28, U16(20)), Show(), End()});
+  Harness h(tags, 4);
+  h.Frame(0);
+  SPlacedObject* first = h.stage->FindObject(h.level, 20);
+  ASSERT_NE(first, nullptr);
+  uint32_t stops = movie::AssertStopCount();
+  h.Frame(1);
+  EXPECT_EQ(movie::AssertStopCount(), stops + 1);  // two objects at one depth
+  ASSERT_NE(h.stage->FindObject(h.level, 20), nullptr);
+  EXPECT_STREQ(h.stage->FindObject(h.level, 20)->name, "second");
+  h.Frame(2);
+  EXPECT_EQ(h.stage->FindObject(h.level, 20), first);
+  std::vector<uint16_t> want;
+  for (uint16_t d = 1; d <= 40; ++d) want.push_back(d);
+  EXPECT_EQ(Depths(h.level), want);
+  h.Frame(3);
+  EXPECT_EQ(h.stage->FindObject(h.level, 20), nullptr);
+  want.erase(want.begin() + 19);
+  EXPECT_EQ(Depths(h.level), want);
+}
+
 TEST(StageList, ClipDepthAndNamesFromTags) {
   auto inner = Cat({Show(), End()});
   auto tags = Cat({Square(1, 0, 0, 640, 640, 0), Sprite(3, inner), PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 4),
@@ -163,6 +190,89 @@ TEST(StageList, CloneAndReload) {
   EXPECT_EQ(r->character->id, movie::kLoadedCharId);
   h.stage->ReloadSprite(r, 0);
   EXPECT_EQ(h.stage->FindObject(h.level, 16384), nullptr);
+}
+
+TEST(StageList, CloneOntoItsOwnDepthOfAFreedSprite) {
+  // The sprite's definition is freed while it is placed; a clone onto the sprite's own depth
+  // replaces it and still has the character.
+  auto inner = Cat({Show(), End()});
+  Harness h(Cat({Sprite(3, inner), PlaceObject2(2, 1, 3), Show(), Tag(3, U16(3)), Show(), End()}), 2);
+  h.Frame(1);
+  EXPECT_EQ(h.timeline.FindCharacter(3), nullptr);
+  SPlacedObject* s = h.stage->FindObject(h.level, 1);
+  ASSERT_NE(s, nullptr);
+  SPlacedObject* c = h.stage->CloneSprite(s, "copy", 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(h.stage->FindObject(h.level, 1), c);
+  ASSERT_NE(c->character, nullptr);
+  EXPECT_EQ(c->character->id, 3);
+  EXPECT_EQ(c->character->refCount, 1);
+  ASSERT_NE(c->timeline, nullptr);
+  EXPECT_EQ(h.stage->spriteCount, 1u);
+}
+
+// A movie loaded into a sprite names its characters in its own dictionary, and so does a clone of
+// it, which plays its own copy of the movie.
+TEST(StageList, LoadedMovieAndItsCloneUseTheirOwnDictionary) {
+  auto inner = Cat({Show(), End()});
+  Harness h(Cat({Square(1, 0, 0, 640, 640, 0xFF0000), Sprite(3, inner), PlaceObject2(2, 1, 3), Show(), End()}));
+  h.Frame(0);
+  SPlacedObject* s = h.stage->FindObject(h.level, 1);
+  ASSERT_NE(s, nullptr);
+  STimeline* loaded = h.stage->ReloadSprite(s, 1);
+  ASSERT_NE(loaded, nullptr);
+  SPlacedObject* r = h.stage->FindObject(h.level, 1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->character->kind, kCharClone);
+  EXPECT_EQ(r->character->id, movie::kLoadedCharId);
+  EXPECT_EQ(r->character->timeline, loaded);
+  // The loaded movie's shape 1 is green and lies at the right half.
+  std::vector<uint8_t> m = Movie(Cat({Square(1, 640, 0, 1280, 1280, 0x00FF00), PlaceObject2(2, 1, 1), Show(), End()}),
+                                 1, 0x0C00, 1280, 1280);
+  loaded->AppendMovieData(m.data(), static_cast<uint32_t>(m.size()));
+  loaded->RunToFrame(0);
+  ASSERT_NE(r->firstChild, nullptr);
+  EXPECT_EQ(r->firstChild->character->timeline, loaded);
+  SPlacedObject* c = h.stage->CloneSprite(r, "copy", 16384);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->character->kind, kCharClone);
+  EXPECT_EQ(c->character->id, movie::kCloneCharId);
+  ASSERT_NE(c->timeline, nullptr);
+  EXPECT_NE(c->timeline, loaded);
+  EXPECT_EQ(c->character->timeline, c->timeline);
+  ASSERT_NE(c->firstChild, nullptr);
+  EXPECT_EQ(c->firstChild->character->timeline, c->timeline);
+  h.stage->DamageAll();
+  h.stage->DrawStage();
+  EXPECT_EQ(h.Pixel(48, 32), 0x00FF00u);
+  EXPECT_EQ(h.Pixel(16, 32), 0xFFFFFFu);
+  // Clone onto its own depth, then remove both: the sanitizer sees any use after free or leak.
+  SPlacedObject* again = h.stage->CloneSprite(c, "again", 16384);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->firstChild, nullptr);
+  h.stage->ReloadSprite(again, 0);
+  h.stage->ReloadSprite(r, 0);
+  EXPECT_EQ(h.level->firstChild, nullptr);
+  EXPECT_EQ(h.stage->spriteScriptBytes, 0u);
+}
+
+TEST(StageList, SpriteTagCopiesAreBounded) {
+  // Every instance copies the sprite's tags: placements beyond the bytes allowed are refused.
+  auto inner = Cat({Tag(24, std::vector<uint8_t>(100, 0)), Show(), End()});
+  auto tags = Cat({Sprite(3, inner), PlaceObject2(2, 1, 3), PlaceObject2(2, 2, 3), PlaceObject2(2, 3, 3), Show(),
+                   Tag(28, U16(1)), PlaceObject2(2, 4, 3), Show(), End()});
+  Harness h(tags, 2);
+  uint32_t each = static_cast<uint32_t>(inner.size());
+  h.stage->spriteScriptBudget = 2 * each + each / 2;
+  h.Frame(0);
+  EXPECT_NE(h.stage->FindObject(h.level, 1), nullptr);
+  EXPECT_NE(h.stage->FindObject(h.level, 2), nullptr);
+  EXPECT_EQ(h.stage->FindObject(h.level, 3), nullptr);
+  EXPECT_EQ(h.stage->spriteScriptBytes, 2 * each);
+  EXPECT_TRUE(h.stage->frameIncomplete);
+  h.Frame(1);
+  EXPECT_NE(h.stage->FindObject(h.level, 4), nullptr);  // room again after a removal
+  EXPECT_EQ(h.stage->spriteScriptBytes, 2 * each);
 }
 
 TEST(StageDamage, FourthRectangleAlwaysMerges) {

@@ -378,30 +378,15 @@ TEST(Stroke, ThinPolylinesAndCurvesStayConnected) {
   EXPECT_EQ(gaps, 0);
 }
 
-TEST(Stroke, ZeroLengthIsADot) {
-  // Thick: a round dot of the width.
-  {
-    StrokeFixture f;
-    TestRenderer r(64, 64);
-    r.Clear(kWhite);
-    int red = r.AddSolid(255, 0, 0);
-    BeginStroke(&f.s, 30, r.Color(red));
-    AddStrokeCurve(&f.s, Line(P(32, 32), P(32, 32)));
-    EXPECT_EQ(f.Count(), 0);
-    EndStroke(&f.s);
-    Path p = {{32}, {32}};
-    EXPECT_EQ(CompareFilled(f, r, red, p, 15, 1.0), 0);
-  }
-  // Thin: a square of the width.
-  for (int32_t w : {1, 3}) {
+TEST(Stroke, ZeroLengthCurvesDrawNothing) {
+  // Alone, thick or thin, a line or a curve: no dot.
+  for (int32_t w : {30, 1, 3}) {
     StrokeFixture f;
     BeginStroke(&f.s, w, nullptr);
-    AddStrokeCurve(&f.s, Quad(P(10, 10), P(10, 10), P(10, 10)));
+    AddStrokeCurve(&f.s, Line(P(32, 32), P(32, 32)));
+    AddStrokeCurve(&f.s, Quad(P(32, 32), P(32, 32), P(32, 32)));
     EndStroke(&f.s);
-    int n = 0;
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 20; ++x) n += f.Winding(x + 0.5, y + 0.5) != 0;
-    EXPECT_EQ(n, w * w);
+    EXPECT_EQ(f.Count(), 0) << "width " << w;
   }
   // After a real segment a zero-length piece adds nothing and keeps the last point.
   StrokeFixture g;
@@ -462,23 +447,29 @@ TEST(Stroke, CoordinatesNearTheLimits) {
   EXPECT_EQ(AssertStopCount(), 0u);
 }
 
-TEST(Stroke, AntialiasedAxisLinesStayCentredOnThePath) {
-  // Quarter-pixel units: an axis-parallel line keeps its centre on the path (no snapping to pixel
-  // middles or edges), so a 1 px line at a pixel boundary covers the two rows beside it half each.
+TEST(Stroke, AntialiasedAxisLinesSnapToThePixelGrid) {
+  // Quarter-pixel units: axis-parallel lines longer than 12 units of 1 and 3 pixels are centred on
+  // a pixel's middle, of 2 pixels on a pixel edge; other widths and short lines keep their centre.
   struct Case {
-    int32_t width, x;
-  } cases[] = {{4, 13}, {4, 12}, {12, 13}, {8, 13}, {8, 14}, {16, 13}};
+    int32_t width, x, length, centre;
+  } cases[] = {{4, 13, 100, 14},  {4, 12, 100, 14},  {4, 16, 100, 18}, {12, 13, 100, 14}, {8, 13, 100, 12},
+               {8, 14, 100, 16},  {8, 15, 100, 16},  {16, 13, 100, 13}, {6, 13, 100, 13}, {4, 13, 12, 13},
+               {8, 13, 12, 13},   {4, 13, 13, 14}};
   for (const Case& k : cases) {
-    StrokeFixture f(true);
-    f.Polyline(k.width, {P(k.x, 100), P(k.x, 200)});
-    int32_t minx = INT32_MAX, maxx = INT32_MIN;
-    for (const SRasterEdge* e = f.edges; e; e = e->next)
-      if (e->isLine && e->x0 == e->x1) {
-        minx = std::min<int32_t>(minx, e->x0);
-        maxx = std::max<int32_t>(maxx, e->x0);
+    for (bool vertical : {true, false}) {
+      StrokeFixture f(true);
+      if (vertical) f.Polyline(k.width, {P(k.x, 100), P(k.x, 100 + k.length)});
+      else f.Polyline(k.width, {P(100, k.x), P(100 + k.length, k.x)});
+      int32_t lo = INT32_MAX, hi = INT32_MIN;
+      for (const SRasterEdge* e = f.edges; e; e = e->next) {
+        lo = std::min<int32_t>(lo, vertical ? std::min(e->x0, e->x1) : std::min(e->y0, e->y1));
+        hi = std::max<int32_t>(hi, vertical ? std::max(e->x0, e->x1) : std::max(e->y0, e->y1));
       }
-    EXPECT_EQ(minx + maxx, 2 * k.x) << "width " << k.width << " x " << k.x;
-    EXPECT_EQ(maxx - minx, 2 * (k.width >> 1));
+      SCOPED_TRACE(::testing::Message() << "width " << k.width << " at " << k.x << " length " << k.length
+                                        << (vertical ? " vertical" : " horizontal"));
+      EXPECT_EQ(lo + hi, 2 * k.centre);
+      EXPECT_EQ(hi - lo, 2 * (k.width >> 1));
+    }
   }
   // A thick anti-aliased polyline, checked by its winding at quarter-pixel sample points.
   StrokeFixture t(true);
@@ -547,10 +538,17 @@ TEST(Stroke, EdgeRecordsAreSizedForThePlatform) {
 }
 
 TEST(Stroke, NoPoolOrListDrawsNothing) {
-  SStroker s;
-  InitStroker(&s, nullptr, nullptr);
-  BeginStroke(&s, 20, nullptr);
-  AddStrokeCurve(&s, Line(P(0, 0), P(100, 100)));
-  EndStroke(&s);
-  SUCCEED();
+  SChunkAlloc pool;
+  ChunkAllocInit(&pool, sizeof(SRasterEdge), 256, false, 0x45444745);
+  SRasterEdge* list = nullptr;
+  for (int which = 0; which < 2; ++which) {
+    SStroker s;
+    InitStroker(&s, which ? &pool : nullptr, which ? nullptr : &list);
+    BeginStroke(&s, 20, nullptr);
+    AddStrokeCurve(&s, Line(P(0, 0), P(100, 100)));
+    EndStroke(&s);
+  }
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(pool.inUse, 0u);
+  ChunkAllocFreeAll(&pool);
 }

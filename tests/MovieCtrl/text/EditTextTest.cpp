@@ -217,7 +217,8 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
   host->Paint(true);
   movie_test::RgbImage caretHidden = Image(host.get());
   EXPECT_GT(CountDark(selected, 20, 20, 180, 50), CountDark(caretHidden, 20, 20, 180, 50) + 100);
-  // The caret timer shows the caret: a thin upright line where the caret is, nothing else.
+  // The caret timer shows the caret: a thin upright line where the caret is, nothing else. The
+  // field starts at 22 px; the 1 px caret at that edge lands whole on column 22.
   host->BlinkCaret();
   host->Paint(true);
   movie_test::RgbImage caretShown = Image(host.get());
@@ -228,13 +229,13 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
       size_t at = (static_cast<size_t>(cy) * 200 + cx) * 3;
       if (caretShown.rgb[at] != caretHidden.rgb[at]) {
         changed = true;
-        if (cx == 20 || cx == 21) changedRows++;
+        if (cx == 22) changedRows++;
       }
     }
     changedColumns += changed;
   }
   EXPECT_GE(changedColumns, 1);
-  EXPECT_LE(changedColumns, 2);
+  EXPECT_EQ(changedColumns, 1);
   EXPECT_GE(changedRows, 14) << "the caret runs the height of the line";
   host->BlinkCaret();
   host->Paint(true);
@@ -256,6 +257,29 @@ TEST_F(EditTextMovies, MouseSelectsAndTheCaretBlinks) {
   host->HandleMouseUp(190, 140);
   EXPECT_EQ(host->textFields.focused, nullptr);
   EXPECT_FALSE(host->textFields.caretVisible);
+}
+
+// A click or double click that comes after the text was replaced and before the next draw
+// finds its character in the new text.
+TEST_F(EditTextMovies, ClickAfterTheTextWasReplacedUsesTheNewText) {
+  for (int clicks : {1, 2}) {
+    SCOPED_TRACE(clicks);
+    auto host = Play("mouse");
+    movie::SEditText* f = FindField(&host->stage->root, "sel");
+    ASSERT_TRUE(f);
+    int32_t x, y;
+    CharCentre(f, 14, &x, &y);  // on "gamma", past the end of the new text
+    movie::SetTimelineVariable(host.get(), &host->level0, "sel", "ab", 1);
+    ASSERT_EQ(f->length, 2);
+    for (int k = 0; k < clicks; k++) {
+      host->HandleMouseDown(x, y);
+      host->HandleMouseUp(x, y);
+      host->clock += 100;
+    }
+    EXPECT_EQ(f->lineCount, 1);
+    EXPECT_EQ(f->selStart, clicks == 1 ? 2 : 0);
+    EXPECT_EQ(f->selEnd, 2);
+  }
 }
 
 // A drag below a field of six lines scrolls it down a line at a draw, up to its maximum scroll;
