@@ -42,6 +42,7 @@ SPlayer::SPlayer() {
   StageLinkTimeline(stage, &level0);
   SetVersionVariable(&level0);
   MovieSound().PlayerCreated();
+  MovieSound().SetStreamPreload(&level0, soundBufferTime);
 }
 
 SPlayer::~SPlayer() {
@@ -53,6 +54,7 @@ SPlayer::~SPlayer() {
   std::free(movieUrl);
   movieUrl = nullptr;
   MovieSound().PlayerDestroyed();
+  if (MovieSound().PreloadRoot() == &level0) MovieSound().SetStreamPreload(nullptr, 5);
   StageUnlinkTimeline(stage, &level0);
   StageDestroy(stage);
   stage = nullptr;

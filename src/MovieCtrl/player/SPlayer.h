@@ -219,7 +219,7 @@ class SPlayer : public SActionHost {
   int ActionQuality() override;
   void ActionSetQuality(bool high, bool best) override;
   int32_t ActionSoundBufferTime() override { return soundBufferTime; }
-  void ActionSetSoundBufferTime(int32_t seconds) override { soundBufferTime = seconds; }
+  void ActionSetSoundBufferTime(int32_t seconds) override;
   void ActionStopSounds() override;
   uint32_t ActionTime() override;
   uint32_t ActionClock() override { return HostTime(); }

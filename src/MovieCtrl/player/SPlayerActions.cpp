@@ -31,6 +31,11 @@ void SPlayer::ActionGotoFrame(STimeline* timeline, int32_t frame) { GotoFrame(ti
 
 void SPlayer::ActionSetPlaying(STimeline* timeline) { SetPlaying(timeline, true); }
 
+void SPlayer::ActionSetSoundBufferTime(int32_t seconds) {
+  soundBufferTime = seconds;
+  MovieSound().SetStreamPreload(&level0, seconds);
+}
+
 void SPlayer::ActionStopPlaying(STimeline* timeline) { StopPlaying(timeline); }
 
 void SPlayer::ActionToggleQuality() {

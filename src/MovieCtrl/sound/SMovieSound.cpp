@@ -1,5 +1,7 @@
 #include "MovieCtrl/sound/SMovieSound.h"
 
+#include <algorithm>
+
 #include "MovieCtrl/swf/STimeline.h"
 
 namespace movie {
@@ -25,7 +27,23 @@ void SMovieSound::PlayerDestroyed() {
 }
 
 void SMovieSound::PumpStreams() {
-  for (auto& s : m_streams) s.second->Pump();
+  for (auto& s : m_streams) {
+    s.second->SetPreloadFrames(PreloadFrames(s.first));
+    s.second->Pump();
+  }
+}
+
+void SMovieSound::SetStreamPreload(const STimeline* root, int32_t bufferSeconds) {
+  m_root = root;
+  m_bufferSeconds = bufferSeconds;
+}
+
+int SMovieSound::PreloadFrames(const STimeline* timeline) const {
+  if (!timeline || timeline != m_root) return 0;
+  int32_t interval = timeline->frameInterval;
+  if (interval <= 0) return 100;
+  int64_t frames = int64_t(m_bufferSeconds) * 1000 / interval;
+  return int(std::max<int64_t>(0, std::min<int64_t>(frames, kFramesAllLoaded)));
 }
 
 int SMovieSound::StreamFrame(const STimeline* timeline) {
@@ -82,6 +100,7 @@ void SMovieSound::StreamBlockTag(STimeline* timeline, uint32_t tagStart) {
   auto& slot = m_streams[timeline];
   if (slot) return;  // tried already and it could not play: no retry until the timeline resets
   slot.reset(new SStreamSound(m_mixer, timeline));
+  slot->SetPreloadFrames(PreloadFrames(timeline));
   slot->Start(tagStart);
 }
 

@@ -22,6 +22,11 @@ class SMovieSound final : public STimelineSound {
 
   // Reads ahead every stream (window thread, once per frame tick).
   void PumpStreams();
+  // The root level's stream waits, whenever it runs out of data, until the sound buffer time's
+  // worth of frames has arrived (100 frames when the frame interval is not positive).
+  void SetStreamPreload(const STimeline* root, int32_t bufferSeconds);
+  int PreloadFrames(const STimeline* timeline) const;
+  const STimeline* PreloadRoot() const { return m_root; }
   // The frame whose sound the timeline's stream plays, or -1 when it has no playing stream.
   int StreamFrame(const STimeline* timeline);
   void StopTimeline(STimeline* timeline);
@@ -36,6 +41,8 @@ class SMovieSound final : public STimelineSound {
  private:
   SSoundMixer* m_mixer = nullptr;
   int m_players = 0;
+  const STimeline* m_root = nullptr;
+  int32_t m_bufferSeconds = 5;
   std::map<const STimeline*, std::unique_ptr<SStreamSound>> m_streams;
 };
 

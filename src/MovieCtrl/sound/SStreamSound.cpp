@@ -33,6 +33,8 @@ bool SStreamSound::Start(uint32_t tagStart) {
   int frame = std::max(m_timeline->currentFrame, 0);
   m_channel->played = uint32_t(frame) * head.samplesPerBlock;
   m_scanPos = tagStart;
+  m_streamFrame = frame;
+  m_waiting = true;
   m_ended = false;
   m_queueEnded = false;
   m_frame = Block();
@@ -69,6 +71,11 @@ void SStreamSound::Pump() {
   const uint8_t* script = m_timeline->script;
   const uint32_t length = m_timeline->scriptLength;
   if (!script) return;
+  if (m_waiting && m_preloadFrames > 0) {
+    bool whole = m_timeline->totalLength >= 0 && int64_t(length) >= m_timeline->totalLength;
+    if (!whole && int64_t(m_timeline->framesLoaded) < int64_t(m_streamFrame) + m_preloadFrames) return;
+  }
+  m_waiting = false;
   m_mixer->SoundLock();
   size_t queued = m_queue.size();
   m_mixer->SoundUnlock();
@@ -77,13 +84,17 @@ void SStreamSound::Pump() {
     SBitReader r(script, m_scanPos, length);
     uint32_t start = 0, end = 0;
     int code = r.ReadTagHeader(length, &start, &end);
-    if (code < 0 || end > length) break;  // the rest has not arrived yet
+    if (code < 0 || end > length) {  // the rest has not arrived yet
+      m_waiting = true;
+      break;
+    }
     m_scanPos = end;
     if (code == kTagEnd) {
       m_ended = true;
       break;
     }
     if (code == kTagShowFrame) {
+      ++m_streamFrame;
       ready.push_back(std::move(m_frame));
       m_frame = Block();
     } else if (code == kTagSoundStreamBlock && m_frame.empty) {

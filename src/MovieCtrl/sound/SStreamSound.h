@@ -22,8 +22,11 @@ class SStreamSound final : public SSoundStreamSource {
   // Starts the stream at the block whose tag header is at tagStart; false when it cannot play.
   bool Start(uint32_t tagStart);
   void Stop();
-  // Reads blocks ahead (window thread).
+  // Reads blocks ahead (window thread). While the stream waits for data (at its start and after
+  // the scan ran out of it), nothing is read until the file holds preloadFrames frames past the
+  // stream's or has arrived whole; 0 waits for nothing.
   void Pump();
+  void SetPreloadFrames(int frames) { m_preloadFrames = frames; }
   bool Active();
   int Position();
   SSoundChannel* Channel() const { return m_channel; }
@@ -47,6 +50,9 @@ class SStreamSound final : public SSoundStreamSource {
   STimeline* m_timeline;
   SSoundChannel* m_channel = nullptr;
   uint32_t m_scanPos = 0;
+  int m_streamFrame = 0;       // the frame whose blocks the scan reads
+  int m_preloadFrames = 0;
+  bool m_waiting = true;
   bool m_ended = false;
   bool m_mp3 = false;
   uint32_t m_largestBlock = 0;  // bytes of the largest block read so far

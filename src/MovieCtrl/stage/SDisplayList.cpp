@@ -135,7 +135,7 @@ void SStage::InvalidateObject(SPlacedObject* o) {
 void SStage::StartSprite(SPlacedObject* o) {
   SCharDef* ch = o->character;
   STimeline* tl;
-  if (ch->kind == kCharClone) {
+  if (IsLoadedMovie(ch)) {
     // A loaded movie is a whole movie of its own: its ids name characters of its own dictionary.
     // A clone of one brings the copy of the movie that CloneSprite made; a movie loaded into a
     // sprite arrives later through the new timeline's intake.
@@ -170,8 +170,9 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   // bounded, and a placement beyond the bound is refused (the frame shows without it).
   // Each sprite instance runs a copy of the sprite's tags: those copies are bounded too.
   bool sprite = ch->kind == kCharSprite || ch->kind == kCharClone;
-  uint32_t scriptBytes = ch->kind == kCharSprite ? SpriteScriptBytes(ch) : 0;
-  if (ch->kind == kCharClone && ch->timeline) scriptBytes = ch->timeline->scriptLength;
+  uint32_t scriptBytes = 0;
+  if (IsLoadedMovie(ch)) scriptBytes = ch->timeline ? ch->timeline->scriptLength : 0;
+  else if (ch->kind == kCharSprite) scriptBytes = SpriteScriptBytes(ch);
   if (objectCount >= kMaxObjects || (sprite && spriteCount >= kMaxSprites) ||
       scriptBytes > spriteScriptBudget - spriteScriptBytes) {
     if (!placementsRefused++)
@@ -345,7 +346,9 @@ void SStage::EndRebuild(SPlacedObject* o) {
       bool sprites = IsSpriteKind(s) && IsSpriteKind(f);
       bool keepSaved = false;
       if (same && (!moved || IsSpriteKind(s))) keepSaved = true;
-      else if (!same && sprites && s->ratio == f->ratio) keepSaved = true;
+      // Another sprite at the depth keeps the saved one playing; the same sprite with another
+      // clip depth is replaced.
+      else if (s->character != f->character && sprites && s->ratio == f->ratio) keepSaved = true;
       if (keepSaved) {
         if (moved && !s->scriptMoved) {
           s->matrix = f->matrix;
@@ -376,7 +379,7 @@ SPlacedObject* SStage::CloneSprite(SPlacedObject* source, const char* name, int 
   InitPlaceRecord(&rec);
   rec.flags = kPlaceCharacter | kPlaceMatrix | kPlaceRatio | kPlaceName | kPlaceClipDepth;
   rec.character = source->character;
-  if (source->character->kind == kCharClone) {
+  if (IsLoadedMovie(source->character)) {
     // A loaded movie is copied into a private character of the clone's own, once all of it is here.
     rec.character = CopyLoadedMovie(source);
     if (!rec.character) return nullptr;
@@ -405,7 +408,7 @@ SPlacedObject* SStage::CloneSprite(SPlacedObject* source, const char* name, int 
 }
 
 SCharDef* SStage::CopyLoadedMovie(const SPlacedObject* source) {
-  SCharDef* ch = NewPrivateCharacter(kCloneCharId, source->character);
+  SCharDef* ch = NewPrivateCharacter(kCloneCharId, kCharClone, source->character);
   if (!ch) return nullptr;
   STimeline* loaded = source->timeline;
   STimeline* tl = new (std::nothrow) STimeline;
@@ -419,14 +422,15 @@ SCharDef* SStage::CopyLoadedMovie(const SPlacedObject* source) {
   return ch;
 }
 
-SCharDef* SStage::NewPrivateCharacter(uint16_t id, const SCharDef* from) {
+SCharDef* SStage::NewPrivateCharacter(uint16_t id, uint8_t kind, const SCharDef* from) {
   SCharDef* ch = static_cast<SCharDef*>(std::calloc(1, sizeof(SCharDef)));
   if (!ch) return nullptr;
   ch->id = id;
-  ch->kind = kCharClone;
+  ch->kind = kind;
   ch->tagCode = kTagDefineSprite;
   ch->buttonSound = ch->buttonCxform = ch->fontInfo = kNoData;
   ch->unlinked = true;  // in no dictionary: freed with its last object
+  ch->loadedMovie = true;
   if (from) std::memcpy(ch->bounds, from->bounds, sizeof ch->bounds);
   return ch;
 }
@@ -439,7 +443,7 @@ STimeline* SStage::ReloadSprite(SPlacedObject* sprite, int flag) {
     return nullptr;
   }
   // The loaded movie's own timeline (made when the instance starts) holds its private character.
-  SCharDef* ch = NewPrivateCharacter(kLoadedCharId, sprite->character);
+  SCharDef* ch = NewPrivateCharacter(kLoadedCharId, kCharSprite, sprite->character);
   if (!ch) return nullptr;
   SPlaceRecord rec;
   InitPlaceRecord(&rec);

@@ -24,9 +24,11 @@ struct SEditText;  // text fields: built by the edit-text code, null until then
 
 // Depths at and above this are clones made by scripts.
 const uint16_t kCloneDepth = 16384;
-// Private characters (kind 97) made for movies loaded into sprites and for clones of them.
-const uint16_t kLoadedCharId = 65533;
-const uint16_t kCloneCharId = 65532;
+// Private characters, in no dictionary: the sprite character (kind 6) of a movie loaded into a
+// sprite, and the copy (kind 97) a clone of such a sprite plays. Either one's timeline is the
+// movie's own, so that its ids name characters of its own dictionary.
+const uint16_t kLoadedCharId = 65532;
+const uint16_t kCloneCharId = 65533;
 // Sprites and buttons may nest this deep (the stage root's children are at level 1).
 const int kMaxNesting = 32;
 // Placed objects and sprite instances alive on one stage at most. The installer's own movies use
@@ -91,5 +93,8 @@ struct SPlacedObject {
 inline bool IsSpriteKind(const SPlacedObject* o) {
   return o->character && (o->character->kind == kCharSprite || o->character->kind == kCharClone);
 }
+
+// A whole movie played as a sprite: loaded into one, or a clone's copy of one.
+inline bool IsLoadedMovie(const SCharDef* ch) { return ch->loadedMovie; }
 
 }  // namespace movie

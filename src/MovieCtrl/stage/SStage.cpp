@@ -288,7 +288,7 @@ void SStage::ActionTag(STimeline* timeline, uint32_t start, uint32_t end) {
 void SStage::BackgroundTag(STimeline* timeline, uint32_t color) {
   STimelineLink* link = FindTimeline(timeline);
   if (!link || !link->object) return;
-  if (link->object->parent == &root) SetBackground(color, 1);
+  SetBackground(color, 1);  // from a level or a sprite alike: the first one wins
 }
 
 }  // namespace movie

@@ -248,8 +248,8 @@ class SStage final : public STagListener {
   void FreeObjectState(SPlacedObject* o);
   bool AncestorsHold(const SPlacedObject* parent, const SCharDef* ch) const;
   void StartSprite(SPlacedObject* o);
-  // A private character of a loaded movie (kind 97), in no dictionary, with the bounds of from.
-  SCharDef* NewPrivateCharacter(uint16_t id, const SCharDef* from);
+  // A private character of a loaded movie, in no dictionary, with the bounds of from.
+  SCharDef* NewPrivateCharacter(uint16_t id, uint8_t kind, const SCharDef* from);
   // The private character of a clone of a loaded movie, with its own copy of the movie.
   SCharDef* CopyLoadedMovie(const SPlacedObject* source);
   void FinishPlacement(SPlacedObject* o, bool rebuilding);

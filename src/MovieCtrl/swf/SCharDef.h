@@ -40,6 +40,9 @@ struct SCharDef {
     // released when the last reference goes.
     int refCount;
     bool unlinked;
+    // A movie loaded into a sprite (or a clone's copy of one): made by the stage in no
+    // dictionary; its timeline is the movie's own, owned by the object that plays it.
+    bool loadedMovie;
 
     // Kind fields.
     int32_t endBounds[4];      // morph

@@ -1,5 +1,8 @@
 #include "MovieCtrl/swf/SRecordReader.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace movie {
 
 void ReadMatrix(SBitReader& r, SMatrix* out) {
@@ -46,6 +49,20 @@ uint32_t ReadRgba(SBitReader& r, bool withAlpha) {
   uint32_t red = r.GetByte(), green = r.GetByte(), blue = r.GetByte();
   uint32_t alpha = withAlpha ? r.GetByte() : 255;
   return red | green << 8 | blue << 16 | alpha << 24;
+}
+
+SRGBA16 ReadColor(SBitReader& r, bool withAlpha) {
+  uint32_t c = ReadRgba(r, withAlpha);
+  return MakeRGBA16(c & 255, c >> 8 & 255, c >> 16 & 255, c >> 24);
+}
+
+char* ReadStringDup(SBitReader& r) {
+  const char* s = r.ReadString();
+  if (!s) return nullptr;
+  size_t n = std::strlen(s) + 1;
+  char* copy = static_cast<char*>(std::malloc(n));
+  if (copy) std::memcpy(copy, s, n);
+  return copy;
 }
 
 }  // namespace movie

@@ -200,6 +200,7 @@ void STimeline::ClearScript()
     error = 0;
     pendingStream = nullptr;
     reader.Reset(nullptr, 0, 0);
+    playbackFormat = 11;
 }
 
 bool STimeline::EnsureCapacity(uint32_t need)
@@ -467,7 +468,8 @@ int STimeline::ProcessTag()
     }
     case kTagSoundStreamHead:
     case kTagSoundStreamHead2:
-        reader.GetByte();  // playback format
+        playbackFormat = reader.GetByte();
+        streamHead = {};
         streamHead.format = reader.GetByte();
         streamHead.samplesPerBlock = reader.GetWord();
         streamHead.latencySeek =

@@ -117,6 +117,7 @@ public:
     uint32_t background = 0;        // packed: red low byte, then green, blue, alpha
     bool hasBackground = false;
     SSoundStreamHead streamHead = {};
+    uint8_t playbackFormat = 11;  // SoundStreamHead's first byte; 11 until one is read
     CJpegDecoder* jpegTables = nullptr;
     uint32_t jpegTablesPos = 0;  // the JPEGTables tag's body, read again after a broken image
     uint32_t jpegTablesEnd = 0;

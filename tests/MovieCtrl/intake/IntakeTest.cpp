@@ -1,5 +1,9 @@
+#include "MovieCtrl/swf/SRecordReader.h"
 #include "MovieCtrl/swf/STimeline.h"
+#include "MovieCtrl/swf/STimelineSound.h"
 #include "SwfBytes.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,24 @@ TEST(TagReader, ShortAndLongHeadersAndIncompleteTags)
     EXPECT_EQ(end, 75u);
 }
 
+TEST(TagReader, StreamEndingInsideALongHeaderIsReadAgainLater)
+{
+    SwfBytes tags;
+    tags.Tag(1, {}).Tag(43, SwfBytes().Str("here").b, true).Tag(1, {}).Tag(0, {});
+    std::vector<uint8_t> m = Movie(tags.b, 2);
+    size_t longAt = m.size() - tags.b.size() + 2;  // after the first ShowFrame
+    STimeline tl;
+    tl.AppendMovieData(m.data(), static_cast<uint32_t>(longAt + 4));  // code and 2 of 4 length bytes
+    EXPECT_EQ(tl.ProcessTag(), 0);
+    EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
+    EXPECT_EQ(tl.readPos, longAt);
+    EXPECT_EQ(tl.ProcessTag(), kTagIncomplete);
+    tl.AppendMovieData(m.data() + longAt + 4, static_cast<uint32_t>(m.size() - longAt - 4));
+    EXPECT_EQ(tl.ProcessTag(), 0);
+    ASSERT_NE(tl.frameLabel, kNoData);
+    EXPECT_STREQ(reinterpret_cast<const char*>(tl.script + tl.frameLabel), "here");
+}
+
 TEST(TagReader, LengthNearTwoToThe32NeverMovesBackwards)
 {
     SwfBytes tags;
@@ -225,6 +247,22 @@ TEST(TagReader, BitsPastTheEndReadZero)
     EXPECT_TRUE(r.Overrun());
     EXPECT_EQ(r.GetWord(), 0u);
     EXPECT_EQ(r.ReadString(), nullptr);
+    // Colours in 16-bit channels and strings copied out of the movie.
+    const uint8_t rec[] = {10, 20, 30, 40, 'a', 'b', 0, 'c'};
+    SBitReader c(rec, 0, sizeof rec);
+    movie::SRGBA16 rgba = movie::ReadColor(c, true);
+    EXPECT_EQ(rgba.Red() << 24 | rgba.Green() << 16 | rgba.Blue() << 8 | rgba.Alpha(), 0x0A141E28u);
+    c.SetPos(0);
+    rgba = movie::ReadColor(c, false);
+    EXPECT_EQ(rgba.Alpha(), 255u);
+    EXPECT_EQ(c.Pos(), 3u);
+    c.SetPos(4);
+    char* copy = movie::ReadStringDup(c);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "ab");
+    EXPECT_NE(static_cast<const void*>(copy), static_cast<const void*>(rec + 4));
+    std::free(copy);
+    EXPECT_EQ(movie::ReadStringDup(c), nullptr);  // "c" has no NUL before the end
     const uint8_t zero[1] = {0};
     SBitReader z(zero, 0, 1);
     int32_t rect[4] = {1, 1, 1, 1};
@@ -380,6 +418,51 @@ TEST(Sound, StreamHeadKeepsSignedLatency)
     tl.ProcessTag();
     EXPECT_EQ(tl.streamHead.samplesPerBlock, 576);
     EXPECT_EQ(tl.streamHead.latencySeek, -256);
+    EXPECT_EQ(tl.playbackFormat, 0x0E);
+    // A second head without MP3 has no latency: the record starts afresh.
+    SwfBytes again;
+    again.Tag(45, SwfBytes().U8(0x0A).U8(0x3A).U16(100).b).Tag(0, {});
+    tl.ClearScript();
+    EXPECT_EQ(tl.playbackFormat, 11);
+    Feed(tl, Movie(again.b));
+    tl.streamHead.latencySeek = -256;  // left from an earlier head
+    tl.ProcessTag();
+    EXPECT_EQ(tl.playbackFormat, 0x0A);
+    EXPECT_EQ(tl.streamHead.samplesPerBlock, 100);
+    EXPECT_EQ(tl.streamHead.latencySeek, 0);
+}
+
+// The sound tags reach the sound side only while the timeline is not seeking; while a stream
+// plays its blocks are the feeder's.
+struct SoundTagLog final : movie::STimelineSound {
+    int starts = 0, blocks = 0;
+    bool streaming = false;
+    void StartSoundTag(STimeline*, uint32_t, uint32_t) override { starts++; }
+    void StreamBlockTag(STimeline*, uint32_t) override { blocks++; }
+    bool StreamPlaying(const STimeline*) override { return streaming; }
+    void SoundFreed(const SCharDef*) override {}
+    void TimelineCleared(STimeline*) override {}
+};
+
+TEST(Sound, StartSoundAndStreamBlocksAreDroppedWhileSeeking)
+{
+    SwfBytes tags;
+    tags.Tag(15, SwfBytes().U16(1).U8(0).b).Tag(19, {1, 2, 3, 4}, true).Tag(1, {}).Tag(0, {});
+    SoundTagLog log;
+    movie::STimelineSound* before = movie::TimelineSound();
+    movie::SetTimelineSound(&log);
+    for (int pass = 0; pass < 3; pass++) {
+        STimeline tl;
+        Feed(tl, Movie(tags.b));
+        tl.seeking = pass == 0;
+        log.streaming = pass == 2;
+        log.starts = log.blocks = 0;
+        EXPECT_EQ(tl.RunToFrame(0), 0);
+        EXPECT_EQ(tl.currentFrame, 0) << "ShowFrame still counts";
+        EXPECT_EQ(log.starts, pass == 0 ? 0 : 1) << pass;
+        EXPECT_EQ(log.blocks, pass == 1 ? 1 : 0) << pass;
+    }
+    movie::SetTimelineSound(before);
 }
 
 struct AbortLog {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <memory>
 
+#include "MovieCtrl/sound/SStreamSound.h"
 #include "MovieCtrl/sound/Sound.h"
+#include "MovieCtrl/swf/STimeline.h"
 
 using namespace movie;
 
@@ -247,6 +249,55 @@ TEST(SoundMixer, StreamChannelClockAndActivity) {
   f.mixer.RemoveChannel(ch);
   EXPECT_FALSE(f.mixer.IsStreamActive(ch));
   ChannelRelease(ch);
+}
+
+// A movie of 20 frames of raw 22 kHz mono stream sound, 100 samples a frame, at 12 fps; the
+// offset of its first block's tag.
+std::vector<uint8_t> StreamMovie(uint32_t* firstBlock) {
+  std::vector<uint8_t> m = {'F', 'W', 'S', 4, 0, 0, 0, 0, 0x00, 0, 12, 20, 0};  // RECT of nbits 0
+  auto tag = [&m](int code, const std::vector<uint8_t>& body) {
+    m.push_back(uint8_t(code << 6 | 63));
+    m.push_back(uint8_t(code >> 2));
+    uint32_t n = uint32_t(body.size());
+    for (int i = 0; i < 4; i++) m.push_back(uint8_t(n >> (8 * i)));
+    m.insert(m.end(), body.begin(), body.end());
+  };
+  tag(18, {0x0A, 0x0A, 100, 0});
+  *firstBlock = uint32_t(m.size()) - 13;  // relative to the first tag
+  for (int f = 0; f < 20; f++) {
+    tag(19, std::vector<uint8_t>(200, 0x40));
+    m.insert(m.end(), {0x40, 0x00});  // ShowFrame
+  }
+  m.insert(m.end(), {0, 0});
+  uint32_t total = uint32_t(m.size());
+  for (int i = 0; i < 4; i++) m[4 + i] = uint8_t(total >> (8 * i));
+  return m;
+}
+
+TEST(SoundMixer, StreamWaitsForItsPreloadWhileTheMovieArrives) {
+  // Frames 0-4 have arrived. Without a preload the five blocks play at once; waiting for 8
+  // frames past the stream's, nothing plays until the rest of the file is here.
+  for (int preload : {0, 8}) {
+    SCOPED_TRACE(preload);
+    Fixture f;
+    uint32_t first = 0;
+    std::vector<uint8_t> m = StreamMovie(&first);
+    uint32_t fiveFrames = 8 + 5 + 10 + 5 * (206 + 2);
+    STimeline tl;
+    tl.AppendMovieData(m.data(), fiveFrames);
+    ASSERT_TRUE(tl.headerParsed);
+    tl.RunToFrame(0);
+    SStreamSound stream(&f.mixer, &tl);
+    stream.SetPreloadFrames(preload);
+    ASSERT_TRUE(stream.Start(tl.firstFrameStart + first));
+    stream.Pump();
+    f.mixer.Advance(1000);
+    EXPECT_EQ(stream.Position(), preload ? 0 : 5);
+    tl.AppendMovieData(m.data() + fiveFrames, uint32_t(m.size()) - fiveFrames);
+    stream.Pump();
+    f.mixer.Advance(3000);
+    EXPECT_EQ(stream.Position(), 20);
+  }
 }
 
 }  // namespace

@@ -35,13 +35,17 @@ int Red(uint32_t p) { return (p >> 16) & 255; }
 int Blue(uint32_t p) { return p & 255; }
 
 TEST(StageDraw, SolidFillCoversItsRectangleOnTheBackground) {
-  Harness h(OneShape(Cat({{1}, SolidFill(200, 10, 30)}), 320, 320, 960, 960));
-  h.Frame(0);
-  EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
-  EXPECT_EQ(h.Pixel(17, 17), 0xC80A1Eu);
-  EXPECT_EQ(h.Pixel(46, 46), 0xC80A1Eu);
-  EXPECT_EQ(h.Pixel(10, 10), 0xFFFFFFu);  // white background
-  EXPECT_EQ(h.Pixel(50, 32), 0xFFFFFFu);
+  // The fill count as one byte, and as 255 then a 16-bit count (in DefineShape too).
+  for (bool wide : {false, true}) {
+    std::vector<uint8_t> count = wide ? Cat({{255}, U16(1)}) : std::vector<uint8_t>{1};
+    Harness h(OneShape(Cat({count, SolidFill(200, 10, 30)}), 320, 320, 960, 960));
+    h.Frame(0);
+    EXPECT_EQ(h.Pixel(32, 32), 0xC80A1Eu);
+    EXPECT_EQ(h.Pixel(17, 17), 0xC80A1Eu);
+    EXPECT_EQ(h.Pixel(46, 46), 0xC80A1Eu);
+    EXPECT_EQ(h.Pixel(10, 10), 0xFFFFFFu);  // white background
+    EXPECT_EQ(h.Pixel(50, 32), 0xFFFFFFu);
+  }
 }
 
 TEST(StageDraw, BackgroundTagAndTransparentFill) {
@@ -53,6 +57,25 @@ TEST(StageDraw, BackgroundTagAndTransparentFill) {
   uint32_t mixed = h.Pixel(10, 10);
   EXPECT_NEAR(Red(mixed), 128, 3);
   EXPECT_NEAR(Blue(mixed), 127, 3);
+}
+
+TEST(StageDraw, FocusRectangleIsAYellowFrameInside) {
+  Harness h(OneShape(Cat({{1}, SolidFill(0, 0, 255)}), 0, 0, 1280, 1280));
+  h.Frame(0);
+  for (bool show : {true, false}) {
+    h.stage->showFocus = show;
+    h.stage->focusRect = {8, 40, 8, 40};
+    h.stage->DamageAll();
+    h.stage->DrawStage();
+    uint32_t frame = show ? 0xFFFF00u : 0x0000FFu;
+    EXPECT_EQ(h.Pixel(8, 20), frame);
+    EXPECT_EQ(h.Pixel(10, 20), frame);
+    EXPECT_EQ(h.Pixel(39, 20), frame);
+    EXPECT_EQ(h.Pixel(20, 37), frame);
+    EXPECT_EQ(h.Pixel(11, 20), 0x0000FFu);
+    EXPECT_EQ(h.Pixel(7, 20), 0x0000FFu);
+    EXPECT_EQ(h.Pixel(20, 20), 0x0000FFu);
+  }
 }
 
 TEST(StageDraw, LinearGradientRunsAcrossTheShape) {
@@ -121,10 +144,16 @@ TEST(StageDraw, ClippedBitmapFillMapsTexels) {
 }
 
 TEST(StageDraw, BitmapFillNamingNoBitmapIsRed) {
-  std::vector<uint8_t> fill = Cat({{0x40}, U16(99), MatrixBytes(640 << 16, 640 << 16, 0, 0)});
-  Harness h(OneShape(Cat({{1}, fill}), 0, 0, 1280, 1280));
-  h.Frame(0);
-  EXPECT_EQ(h.Pixel(32, 32), 0xFF0000u);
+  // A missing id, and the id of a shape.
+  for (uint16_t id : {99, 4}) {
+    std::vector<uint8_t> fill = Cat({{0x40}, U16(id), MatrixBytes(640 << 16, 640 << 16, 0, 0)});
+    Shape other;
+    other.Rect(0, 0, 20, 20, 1);
+    Harness h(Cat({DefineShape(2, 4, {0, 20, 0, 20}, Cat({{1}, SolidFill(0, 0, 255)}), {}, other),
+                   OneShape(Cat({{1}, fill}), 0, 0, 1280, 1280)}));
+    h.Frame(0);
+    EXPECT_EQ(h.Pixel(32, 32), 0xFF0000u) << id;
+  }
 }
 
 TEST(StageDraw, CurveAnchorIsRelativeToItsControlPoint) {
@@ -188,6 +217,21 @@ TEST(StageDraw, ClipLayerMasksItsSiblings) {
   EXPECT_EQ(h.Pixel(10, 10), 0xFF0000u);  // inside mask and shape
   EXPECT_EQ(h.Pixel(50, 10), 0xFFFFFFu);  // outside the mask
   EXPECT_EQ(h.Pixel(10, 50), 0xFFFFFFu);  // the mask itself never paints
+  // Hidden by a script, the layer still masks: visibility is the painting's, and a mask paints
+  // nothing anyway.
+  h.stage->FindObject(h.level, 1)->visible = false;
+  h.stage->DamageAll();
+  h.stage->DrawStage();
+  EXPECT_EQ(h.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(h.Pixel(50, 10), 0xFFFFFFu);
+  // A clip layer whose clip depth masks nobody adds its mask alone; the shape above it is whole.
+  Harness alone(Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(0, 0, 0)}), {}, mask),
+                     DefineShape(2, 2, kFull, Cat({{1}, SolidFill(255, 0, 0)}), {}, big),
+                     PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 1), PlaceObject2(2, 2, 2), ShowEnd()}));
+  alone.Frame(0);
+  EXPECT_EQ(alone.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(alone.Pixel(50, 10), 0xFF0000u);
+  EXPECT_EQ(alone.Pixel(10, 50), 0xFFFFFFu);
 }
 
 TEST(StageDraw, NestedClipLayersMaskTogether) {
@@ -296,7 +340,8 @@ TEST(StageDraw, MoveToKeepsTheLineStyle) {
 }
 
 // DefineFont with one glyph (a 1024-unit square) and a DefineText of two glyphs.
-std::vector<uint8_t> TextMovie(bool withFont, uint32_t firstGlyph = 0) {
+// More records may follow the first.
+std::vector<uint8_t> TextMovie(bool withFont, uint32_t firstGlyph = 0, const std::vector<uint8_t>& more = {}) {
   Shape glyph;
   glyph.fillBits = 1;
   glyph.lineBits = 0;
@@ -309,7 +354,8 @@ std::vector<uint8_t> TextMovie(bool withFont, uint32_t firstGlyph = 0) {
   std::vector<uint8_t> rec;
   if (withFont) rec = Cat({{0x0F}, U16(5), {0, 0, 255}, U16(0), U16(640), U16(320), {2}, glyphs.out});
   else rec = Cat({{0x07}, {0, 0, 255}, U16(0), U16(640), {2}, glyphs.out});
-  std::vector<uint8_t> body = Cat({U16(6), RectBytes(20, 0, 1280, 0, 1280), IdentityMatrix(), {1, 12}, rec, {0}});
+  std::vector<uint8_t> body =
+      Cat({U16(6), RectBytes(20, 0, 1280, 0, 1280), IdentityMatrix(), {1, 12}, rec, more, {0}});
   SwfBytes text;
   text.Tag(11, body);
   return Cat({font.b, text.b, PlaceObject2(2, 1, 6), ShowEnd()});
@@ -323,6 +369,17 @@ TEST(StageDraw, TextGlyphsTakeTheRecordColourAndAdvance) {
   EXPECT_EQ(h.Pixel(20, 24), 0x0000FFu);
   EXPECT_EQ(h.Pixel(40, 24), 0xFFFFFFu);
   EXPECT_EQ(h.Pixel(4, 36), 0xFFFFFFu);
+}
+
+TEST(StageDraw, RecordWithAFontAndNoColourKeepsTheColour) {
+  // A second record: font and y offset (baseline 1200 twips), no colour, no x offset.
+  Bits one;
+  one.U(0, 1).S(320, 12).Flush();
+  Harness h(TextMovie(true, 0, Cat({{0x0A}, U16(5), U16(1200), U16(320), {1}, one.out})));
+  h.Frame(0);
+  EXPECT_EQ(h.Pixel(20, 24), 0x0000FFu);
+  EXPECT_EQ(h.Pixel(40, 52), 0x0000FFu);  // x went on from the first record's 640
+  EXPECT_EQ(h.Pixel(20, 52), 0xFFFFFFu);
 }
 
 TEST(StageDraw, GlyphIndexBeyondTheFontIsSkipped) {

@@ -96,17 +96,40 @@ TEST(StageList, ManyChildrenWithAReplacedDepthStayInOrder) {
 }
 
 TEST(StageList, ClipDepthAndNamesFromTags) {
-  auto inner = Cat({Show(), End()});
-  auto tags = Cat({Square(1, 0, 0, 640, 640, 0), Sprite(3, inner), PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 4),
-                   PlaceObject2(2, 2, 3), PlaceObject2(2, 3, 3), PlaceObject2(2 | 32, 4, 3, {}, 0, "named"), Show(),
-                   End()});
+  // Sprite 3 places an unnamed sprite of its own: the instance counter is the stage's, shared by
+  // the level's timeline and the sprites'.
+  auto inner = Cat({PlaceObject2(2, 1, 5), Show(), End()});
+  auto tags = Cat({Square(1, 0, 0, 640, 640, 0), Sprite(5, Cat({Show(), End()})), Sprite(3, inner),
+                   PlaceObject2(2 | 64, 1, 1, {}, 0, nullptr, 4), PlaceObject2(2, 2, 3), PlaceObject2(2, 3, 3),
+                   PlaceObject2(2 | 32, 4, 3, {}, 0, "named"), Show(), End()});
   Harness h(tags);
   h.Frame(0);
   EXPECT_EQ(h.stage->FindObject(h.level, 1)->clipDepth, 4);
-  EXPECT_STREQ(h.stage->FindObject(h.level, 2)->name, "instance1");
-  EXPECT_STREQ(h.stage->FindObject(h.level, 3)->name, "instance2");
+  SPlacedObject* first = h.stage->FindObject(h.level, 2);
+  SPlacedObject* second = h.stage->FindObject(h.level, 3);
+  EXPECT_STREQ(first->name, "instance1");
+  EXPECT_STREQ(h.stage->FindObject(first, 1)->name, "instance2");
+  EXPECT_STREQ(second->name, "instance3");
+  EXPECT_STREQ(h.stage->FindObject(second, 1)->name, "instance4");
   EXPECT_STREQ(h.stage->FindObject(h.level, 4)->name, "named");
   EXPECT_EQ(h.stage->FindObject(h.level, 2)->clipDepth, 0);
+}
+
+TEST(StageList, RebuildReplacesTheSameSpriteWithAnotherClipDepth) {
+  // Frame 0 has sprite 3 at depth 2 as a clip layer, frame 1 the same sprite without clipping.
+  auto inner = Cat({Show(), End()});
+  auto tags = Cat({Sprite(3, inner), PlaceObject2(2 | 64, 2, 3, {}, 0, nullptr, 5), Show(), Tag(28, U16(2)),
+                   PlaceObject2(2, 2, 3), Show(), End()});
+  Harness h(tags, 2);
+  h.Frame(1);
+  SPlacedObject* plain = h.stage->FindObject(h.level, 2);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->clipDepth, 0);
+  SeekBackToFrame0(h);
+  SPlacedObject* layer = h.stage->FindObject(h.level, 2);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->clipDepth, 5);
+  EXPECT_EQ(Depths(h.level), std::vector<uint16_t>{2});
 }
 
 TEST(StageList, SpriteThatPlacesItselfIsRefused) {
@@ -223,7 +246,7 @@ TEST(StageList, LoadedMovieAndItsCloneUseTheirOwnDictionary) {
   ASSERT_NE(loaded, nullptr);
   SPlacedObject* r = h.stage->FindObject(h.level, 1);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->character->kind, kCharClone);
+  EXPECT_EQ(r->character->kind, kCharSprite);
   EXPECT_EQ(r->character->id, movie::kLoadedCharId);
   EXPECT_EQ(r->character->timeline, loaded);
   // The loaded movie's shape 1 is green and lies at the right half.
@@ -359,6 +382,13 @@ TEST(StageView, BackgroundPriority) {
   s.SetBackground(0xFF00FF00u, 2);
   s.ResetBackground();
   EXPECT_EQ(s.background, 0xFF00FF00u);
+  // A SetBackgroundColor inside a sprite sets the stage's colour too; the level's later one is
+  // then ignored.
+  Harness h(Cat({Sprite(3, Cat({Tag(9, {0, 0, 255}), Show(), End()})), PlaceObject2(2, 1, 3), Tag(9, {255, 0, 0}),
+                 Show(), End()}));
+  h.Frame(0);
+  EXPECT_EQ(h.stage->background, 0xFFFF0000u);
+  EXPECT_EQ(h.Pixel(10, 10), 0x0000FFu);
 }
 
 TEST(StageHit, TopmostObjectWinsAndHorizontalEdgesHitNothing) {
@@ -371,6 +401,11 @@ TEST(StageHit, TopmostObjectWinsAndHorizontalEdgesHitNothing) {
   EXPECT_EQ(h.stage->HitObject({5, 5}), a);
   EXPECT_EQ(h.stage->HitObject({30, 30}), b);
   EXPECT_EQ(h.stage->HitObject({60, 5}), nullptr);
+  // Square 1 spans 0..48 pixels: its top edge's row is inside, a point on its bottom edge is not
+  // (horizontal edges are dropped; only the sides count).
+  EXPECT_EQ(h.stage->HitObject({5, 0}), a);
+  EXPECT_EQ(h.stage->HitObject({5, 47}), a);
+  EXPECT_EQ(h.stage->HitObject({5, 48}), nullptr);
   movie::SRect bounds;
   movie::RectSetEmpty(&bounds);
   movie::ObjectBounds(h.level, h.stage->viewMatrix, &bounds);
