@@ -228,12 +228,98 @@ TEST_F(MovieWindow, MenuCommandsDriveThePlayer)
     EXPECT_NE(host->highQuality, high);
     viewer.Send(WM_COMMAND, ID_MOVIE_PLAY);
     EXPECT_TRUE(host->level0Entry.playing);
-    // The palette change the control itself caused realizes nothing; keys and characters reach the
-    // control without touching the movie.
-    viewer.Send(WM_PALETTECHANGED, WPARAM(viewer.Control()));
-    viewer.Send(WM_KEYDOWN, VK_TAB);
-    viewer.Send(WM_CHAR, 'a');
-    EXPECT_TRUE(host->bits.BitsValid());
+}
+
+// A player that records what the control hands it of keys and palette changes.
+class RecordingControl : public SPlayerControl
+{
+public:
+    std::vector<std::pair<int, int>> keys;
+    int freed = 0;
+    void KeyInput(int key, int modifiers) override { keys.emplace_back(key, modifiers); }
+    void FreeBuffer() override
+    {
+        freed++;
+        SPlayerControl::FreeBuffer();
+    }
+};
+
+void HoldModifiers(bool shift, bool control)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    ::SetKeyboardState(state);
+}
+
+// Also run on the 8-bit screen, where realizing the palette maps colours.
+TEST_F(MovieWindow, KeysAndPaletteChangesReachThePlayer)
+{
+    REQUIRE_DISPLAY();
+    CMovieStatic& control = viewer.ControlObject();
+    control.DestroyPlayer();
+    auto* rec = new RecordingControl;
+    control.m_pPlayerControl = rec;
+    viewer.Open(225);
+    ASSERT_TRUE(rec->Host().movieStarted);
+    const int none = -1;
+    struct
+    {
+        UINT msg;
+        WPARAM code;
+        bool shift, control;
+        int key, modifiers;
+    } cases[] = {
+        {WM_CHAR, 'a', true, true, 'a', 0},  // characters carry no modifiers
+        {WM_CHAR, 9, false, false, none, 0},
+        {WM_CHAR, 13, false, false, none, 0},
+        {WM_CHAR, 8, false, false, none, 0},
+        {WM_KEYDOWN, VK_LEFT, false, false, 1, 0},
+        {WM_KEYDOWN, VK_BACK, false, false, 8, 0},
+        {WM_KEYDOWN, VK_TAB, true, false, 18, 1},
+        {WM_KEYDOWN, VK_RETURN, false, true, 13, 2},
+        {WM_KEYDOWN, VK_ESCAPE, true, true, 19, 3},
+        {WM_KEYDOWN, VK_F1, false, false, none, 0},
+        {WM_KEYDOWN, 0, false, false, none, 0},  // the table's empty places match nothing
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.msg == WM_CHAR ? "char " : "key ") << c.code);
+        rec->keys.clear();
+        HoldModifiers(c.shift, c.control);
+        viewer.Send(c.msg, c.code);
+        if (c.key == none)
+        {
+            EXPECT_TRUE(rec->keys.empty());
+            continue;
+        }
+        ASSERT_EQ(rec->keys.size(), 1u);
+        EXPECT_EQ(rec->keys[0].first, c.key);
+        EXPECT_EQ(rec->keys[0].second, c.modifiers);
+    }
+    HoldModifiers(false, false);
+    // Realizing the identity palette maps entries only on a palette screen, and the player's bits
+    // are dropped to be made anew. A change that the control itself caused realizes nothing.
+    int maps = GetScreenDepth() <= 8 ? 1 : 0;
+    struct
+    {
+        UINT msg;
+        HWND changer;
+        int freed;
+    } palette[] = {
+        {WM_PALETTECHANGED, viewer.Control(), 0},
+        {WM_PALETTECHANGED, viewer.Window(), maps},
+        {WM_QUERYNEWPALETTE, nullptr, maps},
+        {WM_PALETTECHANGED, viewer.Control(), 0},
+    };
+    for (const auto& c : palette)
+    {
+        rec->freed = 0;
+        viewer.Send(c.msg, WPARAM(c.changer));
+        EXPECT_EQ(rec->freed, c.freed) << "message " << c.msg
+                                       << (c.changer == viewer.Control() ? " from the control" : "");
+    }
 }
 
 TEST_F(MovieWindow, PlayerMadeAtCreateGetsItsWindowWhenOpened)

@@ -145,3 +145,25 @@ TEST(PlayerInput, EachDraggedObjectKeepsItsOwnDropTarget) {
   EXPECT_EQ(dropOf(b), "");
   EXPECT_EQ(dropOf(a).compare(0, 4, "/pad"), 0) << "a later drag changed another object's drop target";
 }
+
+TEST(PlayerInput, TextCursorOverASelectableFieldEvenInAZoomedView) {
+  // A field without text over the left half of the movie (4000 x 3000 twips in 200 x 150 pixels).
+  SwfBytes t;
+  t.Tag(37, SwfBytes().U16(3).Bytes(RectBytes(13, 0, 2000, 0, 3000)).U16(0).b);
+  t.Tag(26, SwfBytes().U8(2).U16(1).U16(3).b);
+  t.Tag(1, {}).Tag(0, {});
+  TestHost host(200, 150);
+  host.AddMovie("m.swf", Movie(t.b, 1, 0x0C00, 4000, 3000));
+  host.Open("m.swf");
+  host.Paint(true);
+  ASSERT_TRUE(host.movieStarted);
+  struct {
+    bool zoomed;
+    int x, kind;
+  } cases[] = {{false, 20, 3}, {false, 180, 0}, {true, 20, 3}, {true, 180, 1}};
+  for (const auto& c : cases) {
+    if (c.zoomed && RectIsEmpty(host.zoomRect)) host.ControlZoomIn();
+    host.HandleMouseMove(c.x, 75, false);
+    EXPECT_EQ(host.GetCursorKind(), c.kind) << "x " << c.x << (c.zoomed ? " zoomed" : "");
+  }
+}

@@ -516,3 +516,24 @@ TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSound) {
   movie::SetTimelineSound(nullptr);
   movie::MovieSound().SetMixer(nullptr);
 }
+TEST(PlayerLevels, MovieLoadedIntoASpriteShowsItsOwnContent) {
+  using namespace stage_test;
+  auto tags = Cat({TagBytes(39, Cat({U16(2), U16(1), TagBytes(1, {}), TagBytes(0, {})})),
+                   PlaceObject2(2 | 4 | 32, 1, 2, MatrixBytes(65536, 65536, 400, 200), 0, "s"), TagBytes(1, {}),
+                   TagBytes(0, {})});
+  auto host = Opened(Movie(tags, 1, 0x0C00, 4000, 3000));
+  host->AddMovie("sq.swf", Movie(Cat({RedSquare(7), PlaceObject2(2, 1, 7), TagBytes(1, {}), TagBytes(0, {})}), 1,
+                                 0x0C00, 4000, 3000));
+  host->DispatchGetURL("sq.swf", "/s", nullptr, 0, 0x40);
+  host->Tick(8);
+  movie::SPlacedObject* s = host->stage->FindObject(host->level0Entry.object, 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->timeline, nullptr);
+  EXPECT_EQ(s->timeline->url, "sq.swf");
+  EXPECT_STREQ(s->name, "s");
+  EXPECT_EQ(s->matrix.tx, 400) << "the loaded movie keeps the sprite's place";
+  ASSERT_NE(s->firstChild, nullptr) << "the loaded movie's first frame placed nothing";
+  ASSERT_NE(s->firstChild->character, nullptr);
+  EXPECT_EQ(s->firstChild->character->id, 7);
+  EXPECT_EQ(s->firstChild->character->timeline, s->timeline) << "drawn from the loaded movie's dictionary";
+}
