@@ -338,21 +338,6 @@ TEST(PlayerFrames, EveryLiveSpriteAdvancesEachTick) {
   EXPECT_EQ(behind, 0) << "sprites left on frame 0";
 }
 
-TEST(PlayerFrames, ASpriteThatFailsStopsPlaying) {
-  using namespace stage_test;
-  auto tags = Cat({TagBytes(39, Cat({U16(2), U16(3), TagBytes(1, {}), TagBytes(1, {}), TagBytes(1, {}),
-                                     TagBytes(0, {})})),
-                   PlaceObject2(2, 1, 2), TagBytes(1, {}), TagBytes(0, {})});
-  auto host = Opened(Movie(tags, 1, 0x0C00, 4000, 3000));
-  auto sprites = Sprites(*host);
-  ASSERT_EQ(sprites.size(), 1u);
-  STimeline* sprite = sprites[0];
-  ASSERT_TRUE(host->IsPlaying(sprite));
-  sprite->error = kTimelineNoMemory;
-  host->Tick(8);
-  EXPECT_FALSE(host->IsPlaying(sprite));
-}
-
 TEST(PlayerInput, ButtonsFollowContentMovingUnderAStillMouse) {
   // Frame 0 has the button far from the mouse; frame 1 moves it under the mouse and stops.
   using namespace stage_test;
@@ -471,7 +456,7 @@ std::vector<uint8_t> StreamBlock(int samples) {
 }
 }  // namespace
 
-TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSound) {
+TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSoundAndStopsWithIt) {
   // Level 0's stream is the clock (one frame of sound a frame); the sprite's own stream carries
   // two frames of sound in each of its frames, so its frames come at half the rate.
   using stage_test::Cat;
@@ -512,6 +497,13 @@ TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSound) {
     host.Tick(1);
     EXPECT_GE(host.level0.currentFrame, level + 2);
     EXPECT_EQ(host.skippedFrameTraces, skips + 1);
+    // A sprite that cannot go on stops, and its sound with it.
+    ASSERT_GE(movie::MovieSound().StreamFrame(sprites[0]), 0);
+    sprites[0]->error = kTimelineNoMemory;
+    mixer.Advance(100);
+    host.Tick(100);
+    EXPECT_FALSE(host.IsPlaying(sprites[0]));
+    EXPECT_LT(movie::MovieSound().StreamFrame(sprites[0]), 0) << "its stream plays on";
   }
   movie::SetTimelineSound(nullptr);
   movie::MovieSound().SetMixer(nullptr);
