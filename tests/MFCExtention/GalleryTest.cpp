@@ -234,11 +234,13 @@ TEST(SkinGallery, IconMenuPopupIsMeasuredAndPaintedInBothLooks)
         HWND h = WaitReady(dlg);
         ASSERT_NE(nullptr, h);
         CShadeButton& button = dlg.buttons[0];
+        HMENU popupMenu = nullptr;
         dlg.OnUiThread([&] {
             ASSERT_EQ(DWORD(BTNST_OK), button.SetMenu(IDM_GALLERY, flat ? nullptr : h, FALSE));
             CIconMenu* popup =
                 dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(::GetSubMenu(button.GetIconMenu().m_hMenu, 0)));
             ASSERT_NE(nullptr, popup);
+            popupMenu = popup->m_hMenu;
             popup->AppendODMenu(L"&Tools\tF5", 0, base + 1, -1);
             popup->AppendODMenu(L"&Greyed", MF_GRAYED, base + 2, -1);
             popup->AppendODMenu(L"&Checked", MF_CHECKED, base + 3, -1);
@@ -254,9 +256,19 @@ TEST(SkinGallery, IconMenuPopupIsMeasuredAndPaintedInBothLooks)
         ASSERT_NE(nullptr, menu);
         for (int i = 0; i < 4; ++i)
             PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);  // "Tools" (image and accelerator) selected
-        Pump(400);
-        windriver::Image img;
-        dlg.OnUiThread([&] { img = CaptureOwnDC(menu); });
+        // A busy machine may take its time over the keys and the painting: the capture is taken
+        // once "Tools" is selected and two captures in a row agree.
+        for (int i = 0; i < 500 && !(GetMenuState(popupMenu, base + 1, MF_BYCOMMAND) & MF_HILITE); ++i)
+            Sleep(10);
+        EXPECT_TRUE(GetMenuState(popupMenu, base + 1, MF_BYCOMMAND) & MF_HILITE);
+        windriver::Image img, last;
+        for (int i = 0; i < 50; ++i) {
+            Pump(100);
+            dlg.OnUiThread([&] { img = CaptureOwnDC(menu); });
+            if (i > 0 && img.width == last.width && img.height == last.height && img.pixels == last.pixels)
+                break;
+            last = img;
+        }
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_EQ(nullptr, WaitForMenu(false));
         // The icon column (images, check marks, frames, the selected item's shadow) exactly.

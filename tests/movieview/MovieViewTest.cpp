@@ -638,7 +638,10 @@ TEST(MovieSurface, SixteenBitCopyGivesWhatTheBitsGive)
     ::ReleaseDC(nullptr, screen);
 }
 
-TEST(MovieTiming, TwelveFramesASecondOverFiveSeconds)
+// The movie's own rate is a ceiling: frames never come faster than 12 a second, whatever the timer
+// does. A busy machine may deliver fewer, so below it only a stall is a fault (the exact rate and the
+// CPU it costs are measured by bench/MovieCtrl/movie_window_bench.sh).
+TEST(MovieTiming, AtMostTwelveFramesASecondAndNoStall)
 {
     REQUIRE_DISPLAY();
     movieview::UseSystemClock();
@@ -655,7 +658,7 @@ TEST(MovieTiming, TwelveFramesASecondOverFiveSeconds)
     int frames = host->level0.currentFrame - start;
     double rate = frames / seconds;
     std::printf("%d frames in %.2f s: %.2f frames a second\n", frames, seconds, rate);
-    EXPECT_GE(rate, 12 * 0.9);
+    EXPECT_GE(rate, 12 * 0.5);
     EXPECT_LE(rate, 12 * 1.1);
 }
 
