@@ -126,6 +126,8 @@ bool StageFrameIncomplete(SStage* stage) { return stage && stage->frameIncomplet
 
 bool StageTracksButton(SStage* stage) { return stage && stage->tracker.object; }
 
+bool StageNeedsDeviceFonts(SStage* stage) { return stage && stage->needsDeviceFonts; }
+
 void StageDropActions(SStage* stage) {
   if (!stage) return;
   SActionEntry e;

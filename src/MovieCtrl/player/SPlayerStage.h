@@ -53,6 +53,8 @@ int StageDrawnRects(SStage* stage, SRect* out, int max);
 // The last drawing pass could not draw everything (a pool or a budget ran out).
 bool StageFrameIncomplete(SStage* stage);
 bool StageTracksButton(SStage* stage);
+// A text field that draws with device fonts was defined.
+bool StageNeedsDeviceFonts(SStage* stage);
 // Drops queued action lists (nothing runs them yet).
 void StageDropActions(SStage* stage);
 

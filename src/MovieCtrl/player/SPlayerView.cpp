@@ -144,6 +144,8 @@ void SPlayer::DrawNow() {
 }
 
 int SPlayer::UpdateScreen(bool draw) {
+  // Fields that draw with device fonts were defined: the fonts are there before they are drawn.
+  if (draw && StageNeedsDeviceFonts(stage)) fontMovie.Load();
   if (bits.BitsValid()) {
     if (draw) StageDraw(stage);
     return 1;

@@ -138,6 +138,7 @@ class SStage final : public STagListener {
   void RemoveTag(STimeline* timeline, uint16_t depth) override;
   void ActionTag(STimeline* timeline, uint32_t start, uint32_t end) override;
   void BackgroundTag(STimeline* timeline, uint32_t color) override;
+  void DeviceFontsNeeded(STimeline*) override { needsDeviceFonts = true; }
 
   // ---- Display list -------------------------------------------------------------------------
   SPlacedObject* PlaceObject(SPlacedObject* parent, const SPlaceRecord& rec);
@@ -219,7 +220,7 @@ class SStage final : public STagListener {
   uint32_t spriteScriptBytes = 0; // copies of sprite tags held by the sprite instances alive
   uint32_t placementsRefused = 0; // over the object or sprite bound, since the stage was made
   uint32_t refusedWhenDrawn = 0;
-  bool needsDeviceFonts = false;
+  bool needsDeviceFonts = false;  // a field without outlines was defined: the player loads the fonts
   // The text-field code: makes, frees and draws the fields of edit texts (none: they draw nothing).
   SFieldHooks* fields = nullptr;
   // Edges and colour entries all objects together may hold.

@@ -51,6 +51,9 @@ class STagListener {
   // An action list: bytes [start, end) of the timeline's script.
   virtual void ActionTag(STimeline* timeline, uint32_t start, uint32_t end) = 0;
   virtual void BackgroundTag(STimeline* timeline, uint32_t color) = 0;
+  // A text field was defined that draws without outlines of its own: the device fonts will be
+  // needed.
+  virtual void DeviceFontsNeeded(STimeline* timeline) = 0;
 
  protected:
   ~STagListener() = default;

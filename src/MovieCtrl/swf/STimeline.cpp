@@ -373,6 +373,9 @@ void STimeline::DefineCharacter(int code)
     case kTagDefineEditText:
         ch->kind = kCharEditText;
         r.ReadRect(ch->bounds);
+        // The flags word follows; without the use-outlines bit (8) the field draws with device fonts.
+        if (listener && r.Left() >= 2 && !(r.Base()[r.Pos() + 1] & 0x01))
+            listener->DeviceFontsNeeded(this);
         break;
     case kTagDefineSprite:
         ch->kind = kCharSprite;

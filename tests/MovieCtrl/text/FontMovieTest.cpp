@@ -42,3 +42,22 @@ TEST(FontMovie, LoadsOnNeedOnceWithTwelveFonts) {
   }
   EXPECT_EQ(host.fontMovie.Font(2), nullptr);
 }
+
+TEST(FontMovie, ADeviceFieldDefinedLoadsTheFontsForTheNextDrawing) {
+  // Fields defined and never placed: one without outlines of its own (flags bit 8 clear) is enough.
+  struct {
+    uint16_t flags;
+    bool device;
+  } cases[] = {{0x0000, true}, {0x1000, true}, {0x0100, false}};
+  for (const auto& c : cases) {
+    SwfBytes t;
+    t.Tag(37, SwfBytes().U16(3).Bytes(RectBytes(12, 0, 2000, 0, 400)).U16(c.flags).U8(0).b);
+    t.Tag(1, {}).Tag(0, {});
+    movie_test::TestHost host(100, 80);
+    host.AddMovie("m.swf", Movie(t.b, 1));
+    host.Open("m.swf");
+    EXPECT_EQ(host.fontMovie.State(), 0) << "loaded before any drawing";
+    host.Paint(true);
+    EXPECT_EQ(host.fontMovie.State(), c.device ? 1 : 0) << "flags " << c.flags;
+  }
+}
