@@ -252,7 +252,9 @@ BOOL CIconMenu::AppendODMenu(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, int nI
         auto it = std::find(cmds.begin(), cmds.end(), UINT(nID));
         d->nGlobalOffset = it == cmds.end() ? -1 : int(it - cmds.begin());
     } else if (!(nFlags & (MF_POPUP | MF_SEPARATOR))) {
-        d->nGlobalOffset = AddToolbarImage(UINT(nIconNormal), UINT(nID));
+        d->nGlobalOffset = m_bIconsAreHandles
+                               ? AddSharedIcon(UINT(nID), reinterpret_cast<HICON>(INT_PTR(nIconNormal)))
+                               : AddToolbarImage(UINT(nIconNormal), UINT(nID));
     }
     d->nFlags = nFlags;
     d->nID = nID;
@@ -946,6 +948,23 @@ void CIconMenu::ReleaseRecords()
         delete m_checkMaps;
     m_checkMaps = nullptr;
     m_bLoaded = FALSE;
+}
+
+void CIconMenu::SetCheckImages(CImageList* pList, int nSelected, int nUnselected)
+{
+    UseCheckImages(pList, FALSE, nSelected, nUnselected);
+}
+
+void CIconMenu::UseCheckImages(CImageList* pList, BOOL bShared, int nSelected, int nUnselected)
+{
+    if (m_checkMaps != pList && !m_bCheckMapsShared)
+        delete m_checkMaps;
+    m_checkMaps = pList;
+    m_bCheckMapsShared = bShared;
+    m_nSelectedCheck = nSelected;
+    m_nUnselectedCheck = nUnselected;
+    for (CIconMenu* sub : m_ownedSubs)
+        sub->UseCheckImages(pList, TRUE, nSelected, nUnselected);
 }
 
 BOOL CIconMenu::DestroyMenu()

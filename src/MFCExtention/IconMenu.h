@@ -45,6 +45,12 @@ public:
     BOOL GetMenuText(UINT id, CString& string, UINT nFlags);
     // Places an icon for the command in the shared image list (the place is its global offset).
     static int AddSharedIcon(UINT nID, HICON hIcon);
+    // Images for checked items that have none of their own. The menu takes the list (it goes with
+    // the menu's records) and the submenus of its template draw from it too. An index counts only
+    // above 0: nSelected while the item is selected, nUnselected otherwise and in its stead.
+    void SetCheckImages(CImageList* pList, int nSelected, int nUnselected);
+    // Whether the image ids given to AppendODMenu are icon handles instead of toolbar resource ids.
+    void SetIconsAreHandles(BOOL bHandles) { m_bIconsAreHandles = bHandles; }
 
     // The Windows version code (0..7), computed once.
     static int GetVersionCode();
@@ -70,6 +76,8 @@ protected:
     CIconMenu* FindMenuOption(UINT nID, int& nPos);
     CIconMenu* FindOwnedMenu(HMENU hMenu);
     void ReleaseRecords();
+    // Takes the check images (deleting a list of its own first) and hands them to its submenus.
+    void UseCheckImages(CImageList* pList, BOOL bShared, int nSelected, int nUnselected);
     int AddToolbarImage(UINT nToolbar, UINT nID);
     static void DrawEmbossed(CDC* pDC, CImageList* pList, int nIndex, CPoint pt, COLORREF crBack);
     void DrawClassic(LPDRAWITEMSTRUCT lpDrawItemStruct, CIconMenuData* pData);

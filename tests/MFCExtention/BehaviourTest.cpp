@@ -761,6 +761,103 @@ TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
         EXPECT_EQ(-1, images.GetRecord(i)->nGlobalOffset) << i;
 }
 
+namespace {
+
+// A 16 x 15 icon of one colour.
+HICON SolidIcon(COLORREF c)
+{
+    std::vector<DWORD> px(16 * 15, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    std::vector<BYTE> mask(2 * 15, 0);
+    ICONINFO ii = {};
+    ii.fIcon = TRUE;
+    ii.hbmColor = CreateBitmap(16, 15, 1, 32, px.data());
+    ii.hbmMask = CreateBitmap(16, 15, 1, 1, mask.data());
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return icon;
+}
+
+// The colour in the middle of the icon box of an item drawn 200 x 24 in the classic look.
+COLORREF IconBoxColour(CIconMenu& menu, int pos, UINT state)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 24);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = UINT(menu.GetRecord(pos)->nID);
+    dis.itemState = state;
+    dis.hDC = mem;
+    dis.rcItem = {0, 0, 200, 24};
+    dis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(pos));
+    menu.DrawItem(&dis);
+    COLORREF c = GetPixel(mem, 2 + 8, 4 + 7);  // images at (left + 2, top + dy + 2), dy = 2
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+} // namespace
+
+// Check images set on a loaded menu reach its submenus and are drawn for checked items without an
+// image of their own; an icon handle given as the image id becomes the item's image.
+TEST(SkinBehaviour, IconMenuCheckImagesAndIconHandles)
+{
+    REQUIRE_DISPLAY();
+    CIconMenu::OverrideStandardTheme(0);
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDM_GALLERY));
+    auto* popup = dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(menu.GetSubMenu(0)->m_hMenu));
+    ASSERT_NE(nullptr, popup);
+    ASSERT_TRUE(popup->AppendODMenu(L"Ticked", MF_CHECKED, 530, -1));
+    const int ticked = popup->GetItemCountRecords() - 1;
+    auto* checks = new CImageList;
+    ASSERT_TRUE(checks->Create(16, 15, ILC_COLOR32 | ILC_MASK, 3, 1));
+    for (COLORREF c : {blue, red, green}) {
+        HICON icon = SolidIcon(c);
+        checks->Add(icon);
+        DestroyIcon(icon);
+    }
+    struct
+    {
+        int selectedIndex, unselectedIndex;
+        UINT state;
+        COLORREF expect;  // CLR_INVALID: no image (the drawn check mark's box)
+    } cases[] = {
+        {1, 2, ODS_CHECKED, green},
+        {1, 2, ODS_CHECKED | ODS_SELECTED, red},
+        {0, 2, ODS_CHECKED | ODS_SELECTED, green},  // index 0 counts for nothing: the other one
+        {1, 0, ODS_CHECKED, CLR_INVALID},
+        {1, 2, 0, CLR_INVALID},  // not checked
+    };
+    for (const auto& c : cases) {
+        menu.SetCheckImages(checks, c.selectedIndex, c.unselectedIndex);  // the same list again is kept
+        COLORREF got = IconBoxColour(*popup, ticked, c.state);
+        if (c.expect == CLR_INVALID)
+            EXPECT_TRUE(got != red && got != green && got != blue) << std::hex << got << " state " << c.state;
+        else
+            EXPECT_EQ(c.expect, got) << "indices " << c.selectedIndex << ", " << c.unselectedIndex << " state "
+                                     << c.state;
+    }
+
+    // Icon handles as image ids.
+    HICON icon = SolidIcon(blue);
+    CIconMenu handles;
+    ASSERT_TRUE(handles.CreatePopupMenu());
+    handles.SetIconsAreHandles(TRUE);
+    handles.AppendODMenu(L"Blue", 0, 531, int(INT_PTR(icon)));
+    ASSERT_GE(handles.GetRecord(0)->nGlobalOffset, 0);
+    EXPECT_EQ(blue, IconBoxColour(handles, 0, 0));
+    DestroyIcon(icon);
+    EXPECT_TRUE(menu.DestroyMenu());
+    CIconMenu::OverrideStandardTheme(-1);
+}
+
 TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
 {
     REQUIRE_DISPLAY();
