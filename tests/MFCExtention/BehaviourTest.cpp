@@ -306,6 +306,30 @@ TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
     }
     EXPECT_TRUE(seen[0] && seen[1]);
 
+    // Text blinking without a background colour: black text in the off phase.
+    CPinnedLabel plain;
+    dlg.OnUiThread([&] {
+        plain.Create(L"WWWWWW", WS_CHILD | WS_VISIBLE, CRect(24, 240, 174, 258), &dlg, 4321);
+        plain.SetTextColor(RGB(255, 0, 0)).SetFontName(L"Liberation Sans").SetFontBold(TRUE);
+        plain.SetBlinkText(TRUE);
+    });
+    for (BOOL on : {FALSE, TRUE}) {
+        dlg.OnUiThread([&] {
+            plain.PinPhase(on);
+            plain.UpdateWindow();
+        });
+        Pump(200);
+        windriver::Image img = CaptureChild(h, 4321);
+        int red = 0, black = 0;
+        for (COLORREF c : img.pixels) {
+            red += c == RGB(255, 0, 0);
+            black += c == RGB(0, 0, 0);
+        }
+        EXPECT_GT(on ? red : black, 30) << (on ? "on" : "off");
+        EXPECT_EQ(on ? black : red, 0) << (on ? "on" : "off");
+    }
+    dlg.OnUiThread([&] { plain.DestroyWindow(); });
+
     // Setters: transparency off still marks the window transparent; a new size keeps bold.
     dlg.OnUiThread([&] { dlg.solid.SetTransparent(FALSE); });
     EXPECT_TRUE(GetWindowLongW(solid, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
@@ -538,6 +562,28 @@ TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
     GetWindowRect(h, &after);
     EXPECT_EQ(before.left + 40, after.left);
     EXPECT_EQ(before.top + 30, after.top);
+
+    // The same drag started on a child control that takes the mouse (the folder edit) moves nothing.
+    RECT bar;
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_FOLDER_EDIT)));
+    GetWindowRect(GetDlgItem(h, IDC_FOLDER_EDIT), &bar);
+    POINT press = {bar.left + 10, (bar.top + bar.bottom) / 2};
+    SetCursorPos(press.x, press.y);
+    Sleep(300);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Sleep(400);
+    for (int i = 1; i <= 5; ++i) {
+        SetCursorPos(press.x + 8 * i, press.y + 6 * i);
+        mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Sleep(100);
+    }
+    Sleep(200);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Sleep(300);
+    RECT still;
+    GetWindowRect(h, &still);
+    EXPECT_EQ(after.left, still.left) << "a press on a child dragged the dialog";
+    EXPECT_EQ(after.top, still.top) << "a press on a child dragged the dialog";
 
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
