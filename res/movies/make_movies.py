@@ -1,10 +1,12 @@
 """Builds the installer's two movies: make_movies.py OUTDIR writes start.swf (resource 224, the start
-page) and install.swf (resource 225, the install page and the replayed intro)."""
+page) and install.swf (resource 225, the install page and the replayed intro).  Their sounds come
+from sounds.py."""
 
 import math
 import os
 import sys
 
+import sounds
 from art import PX, W, H, PLAY, STOP, Lettering, backdrop_jpeg, goto_frame, ridge, ridge_points, star_shape, w
 
 GOLD = (236, 196, 98, 255)
@@ -96,11 +98,23 @@ def start_movie(out):
         w.ButtonRecord(w.BUTTON_DOWN, 22, 1),
         w.ButtonRecord(w.BUTTON_UP | w.BUTTON_OVER | w.BUTTON_DOWN, 23, 2, matrix=label),
     ], conditions=[(0x0008, goto_frame(0) + PLAY)]))  # released over the button: replay
+    # Ambience swelling in and looping while the page shows; the button's over and press sounds.
+    adpcm = w.CODEC_ADPCM
+    m.add(w.define_sound(40, w.sound_format(adpcm, sounds.AMBIENCE_RATE, True, False),
+                         sounds.AMBIENCE_RATE * sounds.AMBIENCE_SECONDS, sounds.adpcm_mono(sounds.ambience())))
+    for sound_id, maker in [(41, sounds.hover), (42, sounds.press)]:
+        pcm = maker()
+        m.add(w.define_sound(sound_id, w.sound_format(adpcm, sounds.BUTTON_RATE, True, False), len(pcm),
+                             sounds.adpcm_mono(pcm)))
+    m.add(w.define_button_sound(24, [None, (41, None), (42, None), None]))
+    swell = [(0, 0, 0), (2 * 44100, 18000, 24000), (4 * 44100, 24000, 24000)]
 
     frames = 48
     stars = [(80, 40), (210, 70), (600, 30), (520, 95), (330, 22)]
     for f in range(frames):
         if f == 0:
+            # Not restarted by a replay while it still plays.
+            m.add(w.start_sound(40, w.sound_info(no_multiple=True, loops=65535, envelope=swell)))
             m.add(w.place_object2(1, 2, cx=cx_fade(0)))
             m.add(w.place_object2(2, 5, matrix=w.Matrix(tx=520 * PX, ty=200 * PX)))
             m.add(w.place_object2(3, 3))
@@ -173,15 +187,21 @@ def rune_ring(char_id):
 
 def install_movie(out):
     m = w.Movie(W, H, rate=12)
+    frames = 72
+    # The music is the movie's stream sound: its clock paces the frames.
+    rate, fps = sounds.MUSIC_RATE, 12
+    mp3 = w.sound_format(w.CODEC_MP3, rate, True, False)
+    blocks = sounds.mp3_stream_blocks(sounds.music(frames / float(fps)), rate, sounds.MUSIC_BITRATE, fps, frames)
+    m.add(w.sound_stream_head(mp3, rate // fps, latency_seek=sounds.MP3_DELAY))
     m.add(w.set_background((10, 12, 30)))
     backdrop(m, 1, 2)
     ridges(m, 3)
     m.add(moon(5))
     lines = ["Forging the realm of Marrowly", "Gathering the heroes", "Preparing your journey"]
-    letters = Lettering("".join(lines), 6)
-    m.add(*letters.define())
-    for i, text in enumerate(lines):
-        m.add(letters.text(7 + i, text, 26 * PX, PALE, spacing=PX))
+    # The caption is a text field in the serif device font, filled by frame actions.
+    m.add(w.define_font2(6, "Times New Roman", [], [], bold=True))
+    m.add(w.define_edit_text(7, (-330 * PX, 330 * PX, -27 * PX, 9 * PX), "caption", font_id=6, height=26 * PX,
+                             c=PALE, read_only=True, no_select=True, layout=(2, 0, 0, 0, 0)))
     m.add(airship(10))
     # The airship bobs on its own timeline.
     bob = [w.place_object2(1, 10, matrix=w.Matrix())]
@@ -202,9 +222,15 @@ def install_movie(out):
     m.add(w.define_sprite(13, 12, spin))
     m.add(w.define_shape(14, star_shape(0, 0, 8 * PX, 2 * PX), version=3, bounds=(-9 * PX, 9 * PX, -9 * PX, 9 * PX)))
     m.add(twinkle_sprite(15, 14, phase=0), twinkle_sprite(16, 14, phase=6))
+    # A bell when the airship moors.
+    bell = sounds.chime()
+    m.add(w.define_sound(17, w.sound_format(w.CODEC_RAW, sounds.CHIME_RATE, False, False), len(bell),
+                         sounds.raw8(bell)))
+    moored = 66  # its bell rings on as the movie comes round
 
-    frames = 72
     for f in range(frames):
+        count, seek, data = blocks[f]
+        m.add(w.sound_stream_block(data, samples=count, seek=seek))
         if f == 0:
             m.add(w.place_object2(1, 2))
             m.add(w.place_object2(2, 5, matrix=w.Matrix(0.8, 0.8, tx=560 * PX, ty=80 * PX)))
@@ -214,17 +240,22 @@ def install_movie(out):
             m.add(w.place_object2(7, 16, matrix=w.Matrix(tx=420 * PX, ty=36 * PX)))
             m.add(w.place_object2(8, 13, matrix=w.Matrix(tx=650 * PX, ty=300 * PX)))
             m.add(w.place_object2(5, 11, matrix=w.Matrix(tx=100 * PX, ty=150 * PX)))
-        else:
-            x = 100 + 480 * f / (frames - 1)
-            m.add(w.place_object2(5, matrix=w.Matrix(tx=int(x * PX), ty=int((150 - 20 * f / frames) * PX)), move=True))
+        elif f <= moored:
+            k = 0.5 * f / moored + 0.5 * smooth(f / float(moored))  # eases into its mooring
+            m.add(w.place_object2(5, matrix=w.Matrix(tx=int((100 + 480 * k) * PX), ty=int((150 - 20 * k) * PX)),
+                                  move=True))
+        if f == moored:
+            m.add(w.start_sound(17))
         # One caption per 24 frames, fading in and out.
         i, g = divmod(f, 24)
         k = smooth(g / 5.0) * smooth((23 - g) / 5.0)
         mat = w.Matrix(tx=W * PX // 2, ty=250 * PX)
         if g == 0:
-            if i:
-                m.add(w.remove_object2(9))
-            m.add(w.place_object2(9, 7 + i, matrix=mat, cx=cx_alpha(k)))
+            m.add(w.do_action(w.Actions().set_var("caption", lines[i]).bytes()))
+            if i == 0:
+                m.add(w.place_object2(9, 7, matrix=mat, cx=cx_alpha(k)))
+            else:
+                m.add(w.place_object2(9, cx=cx_alpha(k), move=True))
         elif g <= 5 or g >= 18:
             m.add(w.place_object2(9, cx=cx_alpha(k), move=True))
         if f == frames - 1:

@@ -5,7 +5,7 @@ set(MOVIES_SRC ${CMAKE_CURRENT_LIST_DIR})
 set(MOVIE_FILES ${MOVIES_DIR}/start.swf ${MOVIES_DIR}/install.swf)
 add_custom_command(OUTPUT ${MOVIE_FILES}
   COMMAND ${SYSTEM_PYTHON} ${MOVIES_SRC}/make_movies.py ${MOVIES_DIR}
-  DEPENDS ${MOVIES_SRC}/make_movies.py ${MOVIES_SRC}/art.py ${CMAKE_SOURCE_DIR}/tools/swfwriter/swfwriter.py
+  DEPENDS ${MOVIES_SRC}/make_movies.py ${MOVIES_SRC}/art.py ${MOVIES_SRC}/sounds.py ${CMAKE_SOURCE_DIR}/tools/swfwriter/swfwriter.py
   COMMENT "Building the installer's movies")
 add_custom_target(installer_movies DEPENDS ${MOVIE_FILES})
 set(MOVIES_RC_INCLUDE_DIRS ${MOVIES_SRC} ${MOVIES_DIR} CACHE INTERNAL "")

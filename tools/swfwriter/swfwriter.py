@@ -6,8 +6,9 @@ what the movie engine plays: the file header, RECT, MATRIX, CXFORM, DefineShape 
 and line style, DefineMorphShape, DefineSprite, PlaceObject, PlaceObject2 (clip depth, ratio,
 name), RemoveObject, RemoveObject2, DefineButton, DefineButton2, DefineButtonCxform, DefineFont,
 DefineFontInfo, DefineText, DefineText2, DefineBitsLossless, DefineBitsLossless2, DefineBitsJPEG2,
-JPEGTables, DefineBits, DefineEditText, DefineFont2, SetBackgroundColor, FrameLabel, DoAction,
-ShowFrame and End, and action lists (class Actions) for DoAction tags and button conditions.
+JPEGTables, DefineBits, DefineEditText, DefineFont2, DefineSound, StartSound, DefineButtonSound,
+SoundStreamHead, SoundStreamBlock, SetBackgroundColor, FrameLabel, DoAction, ShowFrame and End,
+and action lists (class Actions) for DoAction tags and button conditions.
 """
 
 import struct
@@ -33,6 +34,11 @@ DEFINE_SHAPE2 = 22
 DEFINE_BUTTON_CXFORM = 23
 PLACE_OBJECT2 = 26
 REMOVE_OBJECT2 = 28
+DEFINE_SOUND = 14
+START_SOUND = 15
+DEFINE_BUTTON_SOUND = 17
+SOUND_STREAM_HEAD = 18
+SOUND_STREAM_BLOCK = 19
 DEFINE_SHAPE3 = 32
 DEFINE_TEXT2 = 33
 DEFINE_BUTTON2 = 34
@@ -742,6 +748,70 @@ def define_button2(char_id, records, conditions=(), track_as_menu=False):
 def define_button_cxform(char_id, transforms):
     """One colour transform (mul, add) without alpha per record of a DefineButton."""
     return tag(DEFINE_BUTTON_CXFORM, u16(char_id) + b"".join(cxform(m, a) for m, a in transforms))
+
+
+# ---- Sounds ------------------------------------------------------------------------------------
+
+# Sound format byte: codec << 4 | rate index << 2 | 16-bit << 1 | stereo.
+CODEC_RAW, CODEC_ADPCM, CODEC_MP3, CODEC_RAW_LE = 0, 1, 2, 3
+RATE_INDEX = {5512: 0, 11025: 1, 22050: 2, 44100: 3}
+
+
+def sound_format(codec, rate, sixteen_bit, stereo):
+    return codec << 4 | RATE_INDEX[rate] << 2 | (2 if sixteen_bit else 0) | (1 if stereo else 0)
+
+
+def define_sound(char_id, fmt, sample_count, data, mp3_seek=0):
+    """data: the coded sound as the codec in `fmt` stores it (MP3 data goes after its seek count)."""
+    body = u16(char_id) + u8(fmt) + u32(sample_count)
+    if fmt >> 4 == CODEC_MP3:
+        body += s16(mp3_seek)
+    return tag(DEFINE_SOUND, body + data, long_header=True)
+
+
+def sound_info(stop=False, no_multiple=False, in_point=None, out_point=None, loops=None, envelope=None):
+    """envelope: [(position in 44 kHz samples, left level, right level)], level 32768 = full."""
+    flags = ((0x20 if stop else 0) | (0x10 if no_multiple else 0) | (0x08 if envelope else 0) |
+             (0x04 if loops is not None else 0) | (0x02 if out_point is not None else 0) |
+             (0x01 if in_point is not None else 0))
+    out = u8(flags)
+    if in_point is not None:
+        out += u32(in_point)
+    if out_point is not None:
+        out += u32(out_point)
+    if loops is not None:
+        out += u16(loops)
+    if envelope:
+        out += u8(len(envelope)) + b"".join(u32(p) + u16(l) + u16(r) for p, l, r in envelope)
+    return out
+
+
+def start_sound(sound_id, info=None):
+    return tag(START_SOUND, u16(sound_id) + (info or sound_info()))
+
+
+def define_button_sound(button_id, sounds):
+    """sounds: four (sound id, sound info) or None, for over-up to idle, idle to over-up,
+    over-up to over-down and over-down to over-up."""
+    body = u16(button_id)
+    for s in sounds:
+        body += u16(0) if not s else u16(s[0]) + (s[1] or sound_info())
+    return tag(DEFINE_BUTTON_SOUND, body)
+
+
+def sound_stream_head(fmt, samples_per_block, latency_seek=0):
+    """SoundStreamHead: the playback format given as the stream's own."""
+    body = u8(fmt & 0x0F) + u8(fmt) + u16(samples_per_block)
+    if fmt >> 4 == CODEC_MP3:
+        body += s16(latency_seek)
+    return tag(SOUND_STREAM_HEAD, body)
+
+
+def sound_stream_block(data, samples=None, seek=0):
+    """One frame's block; an MP3 block carries its sample count and seek before the frames."""
+    if samples is not None:
+        data = u16(samples) + s16(seek) + data
+    return tag(SOUND_STREAM_BLOCK, data, long_header=True)
 
 
 # ---- Fonts and text -----------------------------------------------------------------------------

@@ -45,7 +45,7 @@ void SPlayer::StopPlaying(STimeline* timeline) {
     level->playing = false;
   else
     timeline->stopped = true;
-  MovieSound().StopTimeline(timeline);
+  MovieSound().StopStream(timeline);
 }
 
 void SPlayer::SetPlaying(STimeline* timeline, bool rewindAtEnd) {
@@ -111,7 +111,7 @@ void SPlayer::AdvanceFrame(STimeline* timeline) {
     StopPlaying(timeline);
   } else if (r == kTagAtEnd) {
     // The stream ends with its timeline; a loop starts it again at its first block.
-    MovieSound().StopTimeline(timeline);
+    MovieSound().StopStream(timeline);
     bool loop = level ? level->loop : true;
     if (loop && timeline->currentFrame != 0)
       DrawFrame(timeline, 0, true);

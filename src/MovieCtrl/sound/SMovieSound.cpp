@@ -52,8 +52,10 @@ int SMovieSound::StreamFrame(const STimeline* timeline) {
   return it->second->Position();
 }
 
+void SMovieSound::StopStream(const STimeline* timeline) { m_streams.erase(timeline); }
+
 void SMovieSound::StopTimeline(STimeline* timeline) {
-  m_streams.erase(timeline);
+  StopStream(timeline);
   // After the last player shut the mixer down, timelines still being destroyed find it closed.
   if (m_mixer && m_players > 0) m_mixer->StopTimelineSounds(timeline);
 }

@@ -29,6 +29,9 @@ class SMovieSound final : public STimelineSound {
   const STimeline* PreloadRoot() const { return m_root; }
   // The frame whose sound the timeline's stream plays, or -1 when it has no playing stream.
   int StreamFrame(const STimeline* timeline);
+  // A timeline that stops or comes round to its start ends its stream; its event sounds play on.
+  void StopStream(const STimeline* timeline);
+  // A timeline that goes away (or the player's timers stop) ends its stream and its event sounds.
   void StopTimeline(STimeline* timeline);
   void StopAll();
 

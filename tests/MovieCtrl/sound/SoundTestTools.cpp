@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +49,28 @@ std::vector<std::vector<uint8_t>> FlvAudioPackets(const std::vector<uint8_t>& f)
     if (body + size > f.size()) break;
     if (type == 8 && size > 1) out.emplace_back(f.begin() + long(body + 1), f.begin() + long(body + size));
     pos = body + size + 4;
+  }
+  return out;
+}
+
+std::vector<uint8_t> StreamMp3(const std::vector<uint8_t>& f, uint16_t* samplesPerFrame) {
+  std::vector<uint8_t> out;
+  if (f.size() < 21 || std::memcmp(f.data(), "FWS", 3) != 0) return out;
+  size_t nbits = f[8] >> 3, pos = 8 + (5 + 4 * nbits + 7) / 8 + 4;
+  while (pos + 2 <= f.size()) {
+    unsigned h = f[pos] | f[pos + 1] << 8;
+    pos += 2;
+    unsigned code = h >> 6;
+    size_t len = h & 63;
+    if (len == 63) {
+      len = size_t(f[pos]) | size_t(f[pos + 1]) << 8 | size_t(f[pos + 2]) << 16 | size_t(f[pos + 3]) << 24;
+      pos += 4;
+    }
+    if (pos + len > f.size()) break;
+    if (code == 19 && len > 4) out.insert(out.end(), f.begin() + long(pos + 4), f.begin() + long(pos + len));
+    if ((code == 18 || code == 45) && len >= 4) *samplesPerFrame = uint16_t(f[pos + 2] | f[pos + 3] << 8);
+    if (code == 0) break;
+    pos += len;
   }
   return out;
 }
