@@ -24,6 +24,21 @@ namespace {
 
 void Pump(DWORD ms) { Sleep(ms); }
 
+// A 16 x 15 icon of one colour.
+HICON SolidIcon(COLORREF c)
+{
+    std::vector<DWORD> px(16 * 15, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    std::vector<BYTE> mask(2 * 15, 0);
+    ICONINFO ii = {};
+    ii.fIcon = TRUE;
+    ii.hbmColor = CreateBitmap(16, 15, 1, 32, px.data());
+    ii.hbmMask = CreateBitmap(16, 15, 1, 1, mask.data());
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return icon;
+}
+
 HWND Ready(CGalleryDlg& dlg)
 {
     for (int i = 0; i < 1000 && !(dlg.ready && dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd)); ++i)
@@ -711,6 +726,51 @@ TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
     windriver::Image t2 = windriver::Capture(h, &text);
     EXPECT_NE(t1.pixels, t2.pixels);
 
+    // A selected row is marked only by its icon, blended with the highlight, and only while the
+    // list has the focus or always shows its selection.
+    int top = int(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    dlg.OnUiThread([&] {
+        HIMAGELIST icons = ImageList_Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 1);
+        HICON red = SolidIcon(RGB(255, 0, 0));
+        ImageList_AddIcon(icons, red);
+        DestroyIcon(red);
+        SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons));  // the list owns it
+        LVITEMW it = {};
+        it.mask = LVIF_IMAGE | LVIF_STATE;
+        it.iItem = top;
+        it.iImage = 0;
+        it.stateMask = it.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    });
+    SetForegroundWindow(h);
+    struct
+    {
+        bool focus, always, marked;
+    } selection[] = {{false, false, false}, {true, false, true}, {false, true, true}, {false, false, false}};
+    for (const auto& c : selection) {
+        dlg.OnUiThread([&] {
+            LONG style = GetWindowLongW(list, GWL_STYLE);
+            SetWindowLongW(list, GWL_STYLE, c.always ? style | LVS_SHOWSELALWAYS : style & ~LVS_SHOWSELALWAYS);
+            SetFocus(c.focus ? list : GetDlgItem(h, IDC_FOLDER_EDIT));
+            RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        });
+        Pump(200);
+        RECT icon = {LVIR_ICON, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(top), reinterpret_cast<LPARAM>(&icon));
+        RECT at = {lr.left - wr.left + icon.left + 2, lr.top - wr.top + icon.top + 2, lr.left - wr.left + icon.left + 14,
+                   lr.top - wr.top + icon.top + 12};
+        windriver::Image img = windriver::Capture(h, &at);
+        int red = 0;
+        for (COLORREF px : img.pixels)
+            red += px == RGB(255, 0, 0);
+        // (The blend lets every other pixel of the icon through.)
+        const int all = int(img.pixels.size());
+        if (c.marked)
+            EXPECT_LE(red, all * 3 / 4) << "focus " << c.focus << " show always " << c.always;
+        else
+            EXPECT_EQ(all, red) << "focus " << c.focus << " show always " << c.always;
+    }
+
     // Item changes stay with the list; a missing background bitmap is refused.
     LVITEMW item = {};
     item.stateMask = LVIS_SELECTED;
@@ -808,21 +868,6 @@ TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
 }
 
 namespace {
-
-// A 16 x 15 icon of one colour.
-HICON SolidIcon(COLORREF c)
-{
-    std::vector<DWORD> px(16 * 15, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-    std::vector<BYTE> mask(2 * 15, 0);
-    ICONINFO ii = {};
-    ii.fIcon = TRUE;
-    ii.hbmColor = CreateBitmap(16, 15, 1, 32, px.data());
-    ii.hbmMask = CreateBitmap(16, 15, 1, 1, mask.data());
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(ii.hbmColor);
-    DeleteObject(ii.hbmMask);
-    return icon;
-}
 
 // The colour in the middle of the icon box of an item drawn 200 x 24 in the classic look.
 COLORREF IconBoxColour(CIconMenu& menu, int pos, UINT state)
