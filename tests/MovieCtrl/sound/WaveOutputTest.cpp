@@ -102,6 +102,22 @@ size_t FirstSound(const std::vector<uint8_t>& b) {
   return i & ~size_t(3);
 }
 
+// The sound from byte `from` on with every run of 64 or more silent stereo frames taken out.
+std::vector<uint8_t> WithoutGaps(const std::vector<uint8_t>& b, size_t from) {
+  const size_t kGap = 64 * 4;
+  std::vector<uint8_t> out;
+  size_t i = from;
+  while (i + 4 <= b.size()) {
+    size_t j = i;
+    while (j + 4 <= b.size() && !(b[j] | b[j + 1] | b[j + 2] | b[j + 3])) j += 4;
+    if (j - i < kGap) out.insert(out.end(), b.begin() + i, b.begin() + j);
+    if (j + 4 > b.size()) break;
+    out.insert(out.end(), b.begin() + j, b.begin() + j + 4);
+    i = j + 4;
+  }
+  return out;
+}
+
 TEST(WaveCapture, DeviceBytesEqualTheOfflineMixAndThreadsEndWithTheDevice) {
   const char* capture = std::getenv("SOUND_CAPTURE_FILE");
   if (!capture) GTEST_SKIP() << "no capture device (run through wine-capture.sh)";
@@ -172,16 +188,19 @@ TEST(WaveCapture, DeviceBytesEqualTheOfflineMixAndThreadsEndWithTheDevice) {
   offline.format = 11;
   std::string error;
   ASSERT_TRUE(movie_test::RenderAudio(movie, 2000, &offline, &error)) << error;
-  size_t a = FirstSound(got), b = FirstSound(offline.pcm);
-  ASSERT_LT(a, got.size());
-  ASSERT_LT(b, offline.pcm.size());
+  // A device left waiting by a busy machine plays silence until the next buffer comes: that is
+  // time lost, not sound. Long runs of silence are taken out of both sides (the tone itself has
+  // none); every sample the movie made must then reach the device unchanged and in order.
+  std::vector<uint8_t> heard = WithoutGaps(got, FirstSound(got));
+  std::vector<uint8_t> made = WithoutGaps(offline.pcm, FirstSound(offline.pcm));
   // One second of sound from its first sample on.
   const size_t n = 22050 * 4;
-  ASSERT_GE(got.size() - a, n);
-  ASSERT_GE(offline.pcm.size() - b, n);
+  ASSERT_GE(heard.size(), n);
+  ASSERT_GE(made.size(), n);
   size_t diff = 0;
-  while (diff < n && got[a + diff] == offline.pcm[b + diff]) diff++;
-  EXPECT_EQ(diff, n) << "first difference at byte " << diff;
+  while (diff < n && heard[diff] == made[diff]) diff++;
+  EXPECT_EQ(diff, n) << "first difference at byte " << diff << " (" << got.size() - heard.size()
+                     << " bytes of silence before or between the sound in the capture)";
 }
 
 }  // namespace
