@@ -6,8 +6,11 @@
 # BUILD_TREE is a win32 or win64 tree (build/win32); DEPTHS a list such as "24 16 8" (default 24);
 # RUNS the runs a depth (default 1; with more, every run and the median are printed).
 # MOVIEVIEW=OTHER.exe measures another build of the viewer in the same Wine prefix (an
-# older build, to compare before and after). Prints the share of one core the program used (the
-# X server's own drawing is not counted).
+# older build, to compare before and after). SOUND=1 gives each depth's prefix (then
+# BUILD_TREE/wine-benchDEPTH-sound) Wine's ALSA driver with a default device that takes the sound
+# at the speed of playing into a file, so the movie's music plays and its mixing and decoding
+# count too. Prints the share of one core the program used (the X server's own drawing is not
+# counted).
 set -eu
 tree=$(realpath "$1"); seconds=${2:-10}; depths=${3:-24}; runs=${4:-1}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,6 +18,18 @@ exe=${MOVIEVIEW:-$tree/tests/movieview/movieview.exe}
 for depth in $depths; do
   # A prefix and Xvfb of its own a depth (all programs of one prefix share one display).
   state=$tree/wine-bench$depth
+  if [ "${SOUND:-0}" = 1 ]; then
+    state=$state-sound
+    mkdir -p "$state/home"
+    # 22 kHz 16-bit stereo, the format the mixer picks under Wine: 88200 bytes a second.
+    printf 'pcm.!default { type file; slave.pcm "null"; file "|perl %s %s 88200"; format "raw" }\n' \
+      "$root/tests/MovieCtrl/sound/paced-sink.pl" "$state/home/sound.raw" > "$state/home/.asoundrc"
+    case $(od -An -tx2 -j $(( $(od -An -tu4 -j60 -N4 "$exe") + 4 )) -N2 "$exe" | tr -d ' ') in
+      8664) arch=win64 ;; *) arch=win32 ;;
+    esac
+    env -u DISPLAY WINE_RUN_XVFB_DEPTH="$depth" WINE_RUN_ARCH=$arch "$root/tools/wine-run" "$state" reg add \
+      'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f </dev/null >/dev/null 2>&1
+  fi
   shares=
   i=0
   while [ $i -lt "$runs" ]; do
@@ -27,4 +42,5 @@ for depth in $depths; do
   done
   median=$(printf '%s\n' $shares | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
   echo "depth $depth: median ${median}% of one core over $runs run(s) of ${seconds} s"
+  [ "${SOUND:-0}" = 1 ] && echo "depth $depth: the device took $(stat -c %s "$state/home/sound.raw" 2>/dev/null || echo 0) bytes of sound"
 done

@@ -37,14 +37,16 @@ BOOL CALLBACK FindProc(HWND h, LPARAM l)
 
 HWND WaitWindow(DWORD pid, const wchar_t* caption, int childId, DWORD ms = 30000)
 {
-    for (DWORD waited = 0; waited < ms; waited += 50) {
+    // Looked for at least once (ms 0: is it there now).
+    for (DWORD waited = 0;; waited += 50) {
         Found f = {caption, childId, pid, nullptr};
         EnumWindows(FindProc, reinterpret_cast<LPARAM>(&f));
         if (f.hwnd)
             return f.hwnd;
+        if (waited >= ms)
+            return nullptr;
         Sleep(50);
     }
-    return nullptr;
 }
 
 bool WaitVisible(HWND dlg, int id, DWORD ms = 30000)
@@ -107,7 +109,8 @@ int wmain(int argc, wchar_t** argv)
     }
     DWORD pid = pi.dwProcessId;
     HWND h = WaitWindow(pid, L"Quorvalant 0.5a", 0);
-    Shot(h, L"1-start");
+    // The start page long enough for its ambience to swell in and its movie to come to rest.
+    Shot(h, L"1-start", 4500);
     if (h) {
         Press(h, 11);
         WaitVisible(h, 1015);
@@ -119,21 +122,31 @@ int wmain(int argc, wchar_t** argv)
         // The demo game installs in well under a second, so the install is held at its stop
         // question (Cancel, pressed as the page comes) while the page, its movie playing, is
         // taken with the question put out of sight; the question is then answered No and the
-        // install goes on.
+        // install goes on. Cancel is pressed again until the question comes: a press taken while
+        // the page is still opening its movie and sound (which may pump messages) comes before
+        // the install has started and is lost.
         PostMessageW(GetDlgItem(h, 1001), BM_CLICK, 0, 0);
-        PostMessageW(GetDlgItem(h, 7), BM_CLICK, 0, 0);
-        HWND question = WaitWindow(pid, L"Install", IDNO);
+        HWND question = nullptr;
+        for (int tries = 0; tries < 300 && !question && !WaitWindow(pid, L"Quorvalant", 1018, 0); tries++) {
+            PostMessageW(GetDlgItem(h, 7), BM_CLICK, 0, 0);
+            question = WaitWindow(pid, L"Install", IDNO, 100);
+        }
         if (question) {
             ShowWindow(question, SW_HIDE);
             Shot(h, L"4-installing", 2500);
             ShowWindow(question, SW_SHOW);
-            Press(question, IDNO);
+            // A press still queued asks again once the first answer is in.
+            for (int asked = 0; question && asked < 5; asked++) {
+                Press(question, IDNO);
+                question = WaitWindow(pid, L"Install", IDNO, 1000);
+            }
         } else {
             printf("the install did not stop at its question: no capture of the installing page\n");
             ++g_failures;
         }
         HWND done = WaitWindow(pid, L"Quorvalant", 1018, 60000);
-        Shot(done, L"5-complete");
+        // The install movie's music plays on under the completion dialog.
+        Shot(done, L"5-complete", 4000);
         if (done)
             Press(done, IDOK);
         if (WaitVisible(h, 13))
