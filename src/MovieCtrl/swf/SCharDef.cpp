@@ -22,6 +22,17 @@ uint32_t InflateInto(z_stream& zs, uint8_t* out, uint32_t size, int* status)
     return size - zs.avail_out;
 }
 
+// Opaque black 32-bit pixels over n bytes (a multiple of 4), in copies of doubling length.
+void FillOpaqueBlack(uint8_t* p, uint32_t n)
+{
+    if (n < 4)
+        return;
+    const uint8_t pixel[4] = {0, 0, 0, 0xFF};
+    std::memcpy(p, pixel, 4);
+    for (uint32_t done = 4; done < n; done *= 2)
+        std::memcpy(p + done, p, done < n - done ? done : n - done);
+}
+
 void DecodeLossless(SCharDef* ch, SBitReader& r)
 {
     int format = r.GetByte();
@@ -57,14 +68,17 @@ void DecodeLossless(SCharDef* ch, SBitReader& r)
         SPixmap& pm = ch->pixmap;
         uint32_t size = static_cast<uint32_t>(pm.rowBytes) * static_cast<uint32_t>(pm.height);
         pm.lockCount++;
-        if (status == Z_OK)
-            InflateInto(zs, pm.bits, size, &status);
+        uint32_t made = status == Z_OK ? InflateInto(zs, pm.bits, size, &status) : 0;
         pm.lockCount--;
-        PixmapSwapBytes(pm.bits, size, format);
+        // Rows the data did not reach stay zero (swapping them would change nothing): a short
+        // stream costs the work of what it holds, not of the picture it claims.
+        made = made + 3 < size ? (made + 3) & ~3u : size;
+        PixmapSwapBytes(pm.bits, made, format);
         if (format == kPixmap32 && !withAlpha) {
             // Tag 20 carries a pad byte of 0 where alpha would be: opaque.
-            for (uint32_t i = 3; i < size; i += 4)
+            for (uint32_t i = 3; i < made; i += 4)
                 pm.bits[i] = 0xFF;
+            FillOpaqueBlack(pm.bits + made, size - made);
         }
         pm.hasAlpha = pm.hasAlpha || (withAlpha && format == kPixmap32);
     }
