@@ -264,6 +264,7 @@ def hostile():
         Actions().set_var("j5", "1").raw(b"\x83\x0c\x00FSCommand:ab").set_var("j5", "2"),  # no NULs
         Actions().raw(b"\x96\x01\x00\x01\x81\x01\x00\x07").set_var("j6", "ok"),  # short float, short goto
         Actions().raw(bytes([0x7F, 0x55, 0xC3, 0x00, 0x00])).set_var("j7", "ok"),  # unknown codes
+        Actions().push("-2147483649").goto_frame2().set_var("j8", "ok"),     # a frame below INT32_MIN
     ]
     for a in lists:
         m.add(w.do_action(a))
@@ -273,7 +274,7 @@ def hostile():
     m.add(w.do_action(Actions().push("/:n", "/:n").get_variable().push(1).add().set_variable()
                       .push("2").call()), w.show_frame())
     for key, want in [("j1", "1"), ("j2", "1"), ("j3", "1"), ("j4", "1"), ("j5", "2"), ("j6", "ok"),
-                      ("j7", "ok"), ("n", "255"), ("called", "back"), ("@abort", "0"), ("@commands", "ab|")]:
+                      ("j7", "ok"), ("j8", "ok"), ("n", "255"), ("called", "back"), ("@abort", "0"), ("@commands", "ab|")]:
         expect("damaged", 0, key, want)
 
 

@@ -1,6 +1,6 @@
 """Small movies that ask an unbounded amount of work or memory of the player:
 
-    hostile_movies.py OUT_DIR
+    hostile_movies.py OUT_DIR [NAME...]    (all of them without names)
 
 huge-stage.swf   a header declaring an 8192 x 8192 pixel stage
 deep-fanout.swf  sprites that each place the previous one twice, 28 levels deep (2^28 instances)
@@ -8,13 +8,28 @@ wide-fanout.swf  the same nine wide, ten deep
 many-objects.swf 65,535 placed objects in one frame
 many-edges.swf   one shape of a million edges
 Each has 30 frames (the placements come in the first).
+
+Action families (each a few hundred bytes to a few hundred KiB; their actions run every frame):
+string-loop      doubles a string in an endless loop
+string-frames    doubles a string eight times a frame
+stack-growth     30,000 pushes of a 1,000-byte string a frame, never popped
+many-names       5,000 new variable names a frame
+long-names       400 new 60,000-byte variable names a frame
+bound-doubling   doubles a variable shown in a text field, eight times a frame
+bound-append     appends 10,000 bytes to a variable shown in a text field, 200 times a frame
+bound-fields     10,000 text fields bound to one variable, set 1,000 times a frame
+seek-pingpong    1,000 seeks a frame between the ends of a 5,000-frame sprite
+call-far         1,000 Calls a frame of the last frame of a sprite of 200,000 tags
+target-paths     1,000 SetTargets a frame on a path of 30,000 slashes
+long-url         GetURL2 of a URL doubled to the longest string, 40 a frame
+post-variables   a POST of 40 variables of the longest string
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from swfwriter import (Matrix, Movie, Shape, Solid, define_shape, define_sprite,  # noqa: E402
-                       place_object2, set_background, show_frame)
+from swfwriter import (Actions, Matrix, Movie, Shape, Solid, define_edit_text, define_shape,  # noqa: E402
+                       define_sprite, do_action, place_object2, set_background, show_frame, tag)
 
 FRAMES = 30
 
@@ -73,13 +88,146 @@ def many_edges():
     return frames(m)
 
 
+def counted(a, name, count, body):
+    """A loop of count rounds of body, counted in the variable name."""
+    a.set_var(name, 0).label(name)
+    body(a)
+    a.push(name, name).get_variable().push(1).add().set_variable()
+    return a.push(name).get_variable().push(count).less().if_(name)
+
+
+def doubling(a, name, times=1):
+    for _ in range(times):
+        a.push(name, name).get_variable().push(name).get_variable().string_add().set_variable()
+    return a
+
+
+def script_movie(every_frame, first=None, extra=()):
+    m = Movie(200, 150)
+    m.add(set_background((255, 255, 255)), dot(), place_object2(1, 1), *extra)
+    if first is not None:
+        m.add(do_action(first))
+    for _ in range(FRAMES):
+        m.add(do_action(every_frame))
+        m.show_frame()
+    return m
+
+
+def string_loop():
+    a = Actions().set_var("s", "x").label("again")
+    return script_movie(doubling(a, "s").jump("again"))
+
+
+def stack_growth():
+    def push_many(a):
+        for _ in range(100):
+            a.push("big").get_variable()
+    return script_movie(counted(Actions(), "i", 300, push_many), first=Actions().set_var("big", "b" * 1000))
+
+
+def many_names():
+    def new_name(a):
+        a.push("name_of_a_variable_", "/:n").get_variable().string_add().push(1).set_variable()
+        a.push("/:n", "/:n").get_variable().push(1).add().set_variable()
+    return script_movie(counted(Actions(), "i", 5000, new_name), first=Actions().set_var("/:n", 0))
+
+
+def long_names():
+    def new_name(a):
+        a.push("big").get_variable().push("/:n").get_variable().string_add().push(1).set_variable()
+        a.push("/:n", "/:n").get_variable().push(1).add().set_variable()
+    return script_movie(counted(Actions(), "i", 400, new_name),
+                        first=Actions().set_var("/:n", 0).set_var("big", "n" * 60000))
+
+
+def bound_field(char_id, variable):
+    return define_edit_text(char_id, (0, 3800, 0, 2800), variable, text="", multiline=True, word_wrap=True)
+
+
+def bound_movie(every_frame):
+    return script_movie(every_frame, first=Actions().set_var("t", "text "),
+                        extra=(bound_field(2, "t"), place_object2(2, 2)))
+
+
+def bound_append():
+    def append(a):
+        a.push("t", "t").get_variable().push("w" * 10000).string_add().set_variable()
+    return bound_movie(counted(Actions(), "i", 200, append))
+
+
+def bound_fields():
+    extra = [bound_field(2, "v")] + [place_object2(2 + k, 2) for k in range(10000)]
+    return script_movie(counted(Actions(), "i", 1000, lambda a: a.push("v", "i").get_variable().set_variable()),
+                        extra=extra)
+
+
+def seek_pingpong():
+    frames = 5000
+    tags = [place_object2(1, 1)]
+    for f in range(frames):
+        tags += [place_object2(1, matrix=Matrix.translate(f % 200 * 20, 0)), show_frame()]
+    sprite = define_sprite(2, frames, tags)
+    return script_movie(counted(Actions(), "i", 1000, lambda a: a.set_target("s").goto_frame(frames - 1)
+                                .goto_frame(0).set_target("")),
+                        extra=(sprite, place_object2(2, 2, name="s")))
+
+
+def call_far():
+    frames = 65000
+    filler = tag(255, b"")
+    tags = [do_action(Actions().stop())]
+    for _ in range(frames - 1):
+        tags += [filler, filler, show_frame()]
+    tags += [do_action(Actions().push("/:calls", "/:calls").get_variable().push(1).add().set_variable()),
+             show_frame()]
+    sprite = define_sprite(2, frames, tags)
+    return script_movie(counted(Actions(), "i", 1000, lambda a: a.push("c:%d" % frames).call()),
+                        extra=(sprite, place_object2(2, 2, name="c")))
+
+
+def target_paths():
+    path = "/" * 30000
+    return script_movie(counted(Actions(), "i", 1000, lambda a: a.set_target(path).set_target("")))
+
+
+def long_url():
+    grow = doubling(Actions().set_var("u", "http://host.invalid/page?"), "u", 20)
+    return script_movie(counted(Actions(), "i", 40, lambda a: a.push("u").get_variable().push("").get_url2(0)),
+                        first=grow)
+
+
+def post_variables():
+    first = doubling(Actions().set_var("v", "p"), "v", 20)
+    for k in range(40):
+        first.push("v%d" % k, "v").get_variable().set_variable()
+    return script_movie(Actions().push("http://host.invalid/form", "").get_url2(2), first=first)
+
+
+ACTION_FAMILIES = (
+    ("string-loop", string_loop),
+    ("string-frames", lambda: script_movie(doubling(Actions(), "s", 8), first=Actions().set_var("s", "x"))),
+    ("stack-growth", stack_growth),
+    ("many-names", many_names),
+    ("long-names", long_names),
+    ("bound-doubling", lambda: bound_movie(doubling(Actions(), "t", 8))),
+    ("bound-append", bound_append),
+    ("bound-fields", bound_fields),
+    ("seek-pingpong", seek_pingpong),
+    ("call-far", call_far),
+    ("target-paths", target_paths),
+    ("long-url", long_url),
+    ("post-variables", post_variables),
+)
+
+
 def main():
-    out = sys.argv[1]
+    out, names = sys.argv[1], sys.argv[2:]
     os.makedirs(out, exist_ok=True)
-    for name, make in (("huge-stage", huge_stage), ("deep-fanout", lambda: fanout(2, 28)),
-                       ("wide-fanout", lambda: fanout(9, 10)), ("many-objects", many_objects),
-                       ("many-edges", many_edges)):
-        make().save(os.path.join(out, name + ".swf"))
+    drawing = (("huge-stage", huge_stage), ("deep-fanout", lambda: fanout(2, 28)),
+               ("wide-fanout", lambda: fanout(9, 10)), ("many-objects", many_objects), ("many-edges", many_edges))
+    for name, make in drawing + ACTION_FAMILIES:
+        if not names or name in names:
+            make().save(os.path.join(out, name + ".swf"))
 
 
 if __name__ == "__main__":

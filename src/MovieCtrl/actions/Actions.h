@@ -21,6 +21,16 @@ const uint32_t kMaxActionsPerRun = 200000;
 // Call actions nest at most this deep; URL requests of one run beyond the limit are dropped.
 const int kMaxCallLevels = 256;
 const int kMaxRequestsPerRun = 32;
+// Bytes of strings one run may make and read from its lists (pushes and operands): beyond, all
+// actions of the player stop as for an endless loop. A doubling loop reaches it in a fraction
+// of a second instead of copying strings at its bound 200,000 times.
+const uint64_t kMaxStringWorkPerRun = uint64_t{1} << 28;
+// Tags that the seeks and Calls of one run may run; further seeks and Calls of the run are
+// refused (a ping-pong between far frames rebuilds the display list every time).
+const uint32_t kMaxSeekTagsPerRun = 1 << 20;
+// The longest URL (its variables added) and post data of a request; longer ones are refused.
+const int32_t kMaxUrlBytes = 1 << 16;
+const int32_t kMaxPostBytes = 1 << 22;
 
 void RunActions(SActionHost* player);
 // Issues one request: host commands, windows, loads into levels and sprites.

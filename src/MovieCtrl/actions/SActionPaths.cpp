@@ -193,7 +193,7 @@ STimeline* ResolveFrameRef(SActionHost* player, const char* text, STimeline* bas
   if (!t) return nullptr;
   int32_t number;
   if (ParseInteger(name, &number)) {
-    *frame = number - 1;
+    *frame = number > 0 ? number - 1 : -1;
   } else {
     *frame = t->GotoLabel(name);
   }

@@ -50,7 +50,8 @@ inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | 
 
 class SActionRun {
  public:
-  explicit SActionRun(SActionHost* player) : p_(player), stack_(player->actionState.stack) {}
+  explicit SActionRun(SActionHost* player)
+      : p_(player), stack_(player->actionState.stack), pushedAtStart_(stack_.PushedBytes()) {}
   ~SActionRun() {
     for (SRequest& r : requests_) FreeRequest(&r);
   }
@@ -73,6 +74,9 @@ class SActionRun {
   void SetTarget(SCallLevel* level, const char* name);
   void GetUrl2(STimeline* target, int flags);
   bool Call(SCallLevel* level, STimeline* target);
+  // A seek of the run, unless the run's seek work is spent; false when refused.
+  bool Seek(STimeline* timeline, int32_t frame);
+  bool SeekWorkLeft();
   void AddRequest(char* url, char* window, char* post, uint8_t flags);
   void FreeRequest(SRequest* r) {
     FreeStr(r->url);
@@ -89,6 +93,9 @@ class SActionRun {
   std::vector<SRequest> requests_;
   uint32_t counter_ = 0;
   uint32_t removals_ = 0;
+  uint64_t pushedAtStart_;
+  uint64_t operandBytes_ = 0;
+  uint32_t seekTags_ = 0;
 };
 
 void SActionRun::AddRequest(char* url, char* window, char* post, uint8_t flags) {
@@ -201,6 +208,12 @@ SListResult SActionRun::RunList(SCallLevel* level) {
       p_->actionAbort = true;
       return kListAbort;
     }
+    operandBytes_ += length;
+    if (stack_.PushedBytes() - pushedAtStart_ + operandBytes_ > kMaxStringWorkPerRun) {
+      Trace("Too much string work in one run: actions stopped\n");
+      p_->actionAbort = true;
+      return kListAbort;
+    }
     if (called) return kListCalled;
     if (!level->running) return kListDone;
   }
@@ -229,10 +242,10 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
   SActionHost* p = p_;
   switch (code) {
     case 0x04:  // NextFrame
-      if (target) p->ActionGotoFrame(target, target->currentFrame + 1);
+      if (target) Seek(target, target->currentFrame + 1);
       break;
     case 0x05:  // PrevFrame
-      if (target) p->ActionGotoFrame(target, target->currentFrame - 1);
+      if (target) Seek(target, target->currentFrame - 1);
       break;
     case 0x06:  // Play
       if (target) p->ActionSetPlaying(target);
@@ -331,9 +344,15 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
     case 0x21: {  // StringAdd
       char* b = stack_.PopString();
       char* a = stack_.PopString();
+      size_t la = a ? std::strlen(a) : 0, lb = b ? std::strlen(b) : 0;
+      if (la + lb > static_cast<size_t>(kMaxStringLength)) {
+        TraceRefused(&p->actionState.refusedLength, "a string added beyond the longest string was cut");
+        if (la > static_cast<size_t>(kMaxStringLength)) la = kMaxStringLength;
+        lb = kMaxStringLength - la;
+      }
       SGrowString s;
-      s.AppendString(a);
-      s.AppendString(b);
+      s.AppendBytes(a, static_cast<int32_t>(la));
+      s.AppendBytes(b, static_cast<int32_t>(lb));
       stack_.PushOwned(s.Release());
       FreeStr(a);
       FreeStr(b);
@@ -428,12 +447,17 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
       stack_.PushNumber(static_cast<double>(p->ActionTime()));
       break;
     case 0x81:  // GotoFrame
-      if (target && length >= 2) p->ActionGotoFrame(target, ReadU16(ops));
+      if (target && length >= 2) Seek(target, ReadU16(ops));
       break;
     case 0x83: {  // GetURL
       uint32_t at = 0;
       char* url = OperandString(ops, length, &at);
       char* window = OperandString(ops, length, &at);
+      if (url && std::strlen(url) > static_cast<size_t>(kMaxUrlBytes)) {
+        TraceRefused(&p->actionState.refusedUrls, "a request with a URL over its bound");
+        FreeStr(url);
+        url = nullptr;
+      }
       AddRequest(url, window, nullptr, 0);
       break;
     }
@@ -455,7 +479,7 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
       char* name = OperandString(ops, length, &at);
       if (target && name) {
         int frame = target->GotoLabel(name);
-        if (frame >= 0) p->ActionGotoFrame(target, frame);
+        if (frame >= 0) Seek(target, frame);
       }
       FreeStr(name);
       break;
@@ -502,10 +526,7 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
       char* frame = stack_.PopString();
       int32_t n;
       STimeline* t = ResolveFrameRef(p, frame, target, &n);
-      if (t) {
-        p->ActionGotoFrame(t, n);
-        if (play) p->ActionSetPlaying(t);
-      }
+      if (t && Seek(t, n) && play) p->ActionSetPlaying(t);
       FreeStr(frame);
       break;
     }
@@ -518,6 +539,13 @@ bool SActionRun::Execute(SCallLevel* level, int code, const uint8_t* ops, uint32
 void SActionRun::GetUrl2(STimeline* target, int flags) {
   char* window = stack_.PopString();
   char* url = stack_.PopString();
+  if (static_cast<int>(requests_.size()) >= kMaxRequestsPerRun || !url || std::strlen(url) > static_cast<size_t>(kMaxUrlBytes)) {
+    if (url && std::strlen(url) > static_cast<size_t>(kMaxUrlBytes))
+      TraceRefused(&p_->actionState.refusedUrls, "a request with a URL over its bound");
+    FreeStr(window);
+    FreeStr(url);
+    return;
+  }
   uint8_t f = static_cast<uint8_t>(flags);
   int method = flags & ~(kRequestSpriteTarget | kRequestVariables) & 0xFF;
   if (f & kRequestSpriteTarget) {
@@ -555,15 +583,21 @@ void SActionRun::GetUrl2(STimeline* target, int flags) {
       u.AppendString(url);
       if (HasUrlScheme(url)) u.AppendChar('/');
       u.AppendChar('?');
-      EncodeVariables(target, &u);
+      EncodeVariables(target, &u, kMaxUrlBytes);
       FreeStr(url);
-      url = u.Release();
+      url = u.length <= kMaxUrlBytes ? u.Release() : nullptr;
     }
   } else if (method == kRequestPost) {
     SGrowString data;
-    if (target) EncodeVariables(target, &data);
-    post = data.Release();
+    if (target) EncodeVariables(target, &data, kMaxPostBytes);
+    if (data.length <= kMaxPostBytes) {
+      post = data.Release();
+    } else {
+      FreeStr(url);
+      url = nullptr;
+    }
   }
+  if (!url) TraceRefused(&p_->actionState.refusedUrls, "a request whose variables go over its bound");
   AddRequest(url, window, post, f);
 }
 
@@ -573,22 +607,35 @@ bool SActionRun::Call(SCallLevel* level, STimeline* target) {
   STimeline* t = static_cast<int>(levels_.size()) >= kMaxCallLevels ? nullptr
                                                                      : ResolveFrameRef(p_, frameText, target, &frame);
   FreeStr(frameText);
-  if (!t || !t->script || !t->headerParsed) return false;
+  uint32_t from;
+  if (!t || !t->script || !t->headerParsed || !SeekWorkLeft() || !t->FrameStart(frame, &from)) return false;
   // The DoAction tags of the frame, from the timeline's own script.
   SCallLevel called;
-  SBitReader r(t->script, t->firstFrameStart, t->scriptLength);
+  SBitReader r(t->script, from, t->scriptLength);
   uint32_t start, end;
-  int frames = 0, code;
-  while ((code = r.ReadTagHeader(t->scriptLength, &start, &end)) > 0) {
-    if (code == kTagShowFrame) {
-      if (frames++ == frame) break;
-    } else if (code == kTagDoAction && frames == frame) {
-      called.queue.push_back(SActionEntry{t, t, r.Pos(), end});
-    }
+  int code;
+  while ((code = r.ReadTagHeader(t->scriptLength, &start, &end)) > 0 && code != kTagShowFrame) {
+    if (code == kTagDoAction) called.queue.push_back(SActionEntry{t, t, r.Pos(), end});
+    seekTags_++;
     r.SetPos(end);
   }
   (void)level;  // the caller's position already stands after its Call
   levels_.push_back(std::move(called));
+  return true;
+}
+
+bool SActionRun::SeekWorkLeft() {
+  if (seekTags_ < kMaxSeekTagsPerRun) return true;
+  TraceRefused(&p_->actionState.refusedSeeks, "a seek or Call beyond the run's seek work");
+  return false;
+}
+
+bool SActionRun::Seek(STimeline* timeline, int32_t frame) {
+  if (!SeekWorkLeft()) return false;
+  uint32_t before = timeline->tagsRun;
+  p_->ActionGotoFrame(timeline, frame);
+  // The seek leaves the timeline where it was: it is not taken off the stage by its own seek.
+  seekTags_ += timeline->tagsRun - before;
   return true;
 }
 
@@ -605,6 +652,7 @@ void RunActions(SActionHost* player) {
   }
   if (player->lock) return;
   player->lock++;
+  CountVariableBytes(player);
   std::vector<SRequest> requests;
   {
     SActionRun run(player);

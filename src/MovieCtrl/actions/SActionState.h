@@ -41,6 +41,12 @@ struct SActionState {
   SLoadRequest* requests = nullptr;
   uint32_t runs = 0;           // completed runs (for tests and traces)
   uint32_t lastRunActions = 0;
+  // What the variables of all timelines hold, as counted when the run began (or at the stage's
+  // timeline removals then) and grown since.
+  int64_t variableBytes = 0;
+  uint32_t variableCountRemovals = 0;
+  // Refusals of the budgets, for their traces.
+  uint32_t refusedLength = 0, refusedVariables = 0, refusedWork = 0, refusedSeeks = 0, refusedUrls = 0;
 };
 
 }  // namespace movie

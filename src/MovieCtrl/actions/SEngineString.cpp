@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/geom/STrace.h"
 
 namespace movie {
 
@@ -13,6 +14,11 @@ namespace {
 inline int FoldUpper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 const int32_t kGrowStep = 256;
 }  // namespace
+
+void TraceRefused(uint32_t* count, const char* what) {
+  uint32_t n = ++*count;
+  if ((n & (n - 1)) == 0) Trace("Movie refused (%u times): %s\n", static_cast<unsigned>(n), what);
+}
 
 char* CreateStr(const char* s) {
   if (!s) return nullptr;
@@ -66,21 +72,38 @@ int HexValue(int c) {
   return -1;
 }
 
+bool SGrowString::Reserve(int32_t n) {
+  if (n < 0 || length > INT32_MAX - 1 - n) return false;
+  int32_t need = length + n + 1;
+  if (need <= capacity) return true;
+  // Doubling keeps a text built a character at a time linear in its length.
+  int64_t grown = capacity ? int64_t{capacity} * 2 : kGrowStep;
+  if (grown < need) grown = need;
+  if (grown > INT32_MAX) grown = INT32_MAX;
+  char* bigger = static_cast<char*>(std::realloc(text, static_cast<size_t>(grown)));
+  if (!bigger) return false;
+  text = bigger;
+  capacity = static_cast<int32_t>(grown);
+  return true;
+}
+
 void SGrowString::AppendChar(char c) {
-  if (length >= capacity - 1) {
-    if (capacity > INT32_MAX - kGrowStep) return;
-    char* grown = static_cast<char*>(std::realloc(text, static_cast<size_t>(capacity) + kGrowStep));
-    if (!grown) return;  // out of memory: the character is dropped
-    text = grown;
-    capacity += kGrowStep;
-  }
+  if (!Reserve(1)) return;  // out of memory: the character is dropped
   text[length++] = c;
+  text[length] = 0;
+}
+
+void SGrowString::AppendBytes(const char* s, int32_t n) {
+  if (!s || n <= 0 || !Reserve(n)) return;
+  std::memcpy(text + length, s, static_cast<size_t>(n));
+  length += n;
   text[length] = 0;
 }
 
 void SGrowString::AppendString(const char* s) {
   if (!s) return;
-  while (*s) AppendChar(*s++);
+  size_t n = std::strlen(s);
+  AppendBytes(s, n > INT32_MAX - 1 ? INT32_MAX - 1 : static_cast<int32_t>(n));
 }
 
 void SGrowString::AppendInt(int64_t n) {

@@ -6,6 +6,14 @@
 
 namespace movie {
 
+// The longest string the machine makes: a longer result is cut there (a doubling loop would
+// otherwise take all memory).
+const int32_t kMaxStringLength = 1 << 20;
+
+// Traces a refusal of a budget the first time and at every power of two of its count, so a loop
+// that keeps asking does not flood the trace.
+void TraceRefused(uint32_t* count, const char* what);
+
 char* CreateStr(const char* s);
 char* CreateStrN(const char* s, int32_t n);
 void FreeStr(char* s);
@@ -29,6 +37,7 @@ struct SGrowString {
 
   void AppendChar(char c);
   void AppendString(const char* s);
+  void AppendBytes(const char* s, int32_t n);
   // Non-negative numbers only: callers write the sign themselves.
   void AppendInt(int64_t n);
   void IntToString(int64_t n);
@@ -36,6 +45,10 @@ struct SGrowString {
   // Hands the text out (an empty string when nothing was appended) and empties this one.
   char* Release();
   const char* Text() const { return text ? text : ""; }
+
+ private:
+  // Room for n more characters and the terminator; false when memory ran out.
+  bool Reserve(int32_t n);
 };
 
 // Decodes one unit at s into out and returns the position after it. Never steps past the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MovieCtrl/swf/STimeline.h"
+#include "MovieCtrl/geom/STrace.h"
 
 namespace movie {
 
@@ -89,6 +90,11 @@ void SMovieSound::StartSoundTag(STimeline* timeline, uint32_t body, uint32_t end
   uint8_t sync = uint8_t(info.flags >> 4);
   uint8_t flags = uint8_t(((sync & 0x02) ? kSoundStop : 0) | ((sync & 0x01) ? kSoundNoMultiple : 0));
   // A stop needs no copy of the data; a start gets its own, since the movie's buffer may move.
+  if (!(flags & kSoundStop) && !m_mixer->EventRoom(s.length)) {
+    uint32_t n = ++m_refusedStarts;
+    if ((n & (n - 1)) == 0) Trace("Movie refused (%u times): a sound start beyond the event sounds' bounds\n", n);
+    return;
+  }
   SSoundChannel* ch = NewSoundChannel(s, timeline, !(flags & kSoundStop));
   if (!ch) return;
   SetChannelInfo(ch, flags, (info.flags & 0x01) ? info.inPoint : 0, (info.flags & 0x02) ? info.outPoint : 0x7fffffff,

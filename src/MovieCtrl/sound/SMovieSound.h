@@ -46,6 +46,7 @@ class SMovieSound final : public STimelineSound {
   int m_players = 0;
   const STimeline* m_root = nullptr;
   int32_t m_bufferSeconds = 5;
+  uint32_t m_refusedStarts = 0;  // event sound starts refused, for their trace
   std::map<const STimeline*, std::unique_ptr<SStreamSound>> m_streams;
 };
 

@@ -126,6 +126,20 @@ void SSoundMixer::StopChannel(SSoundChannel* ch) {
   ChannelRelease(ch);
 }
 
+bool SSoundMixer::EventRoom(uint32_t bytes) {
+  SoundLock();
+  Purge();
+  int channels = 0;
+  uint64_t held = bytes;
+  for (const SSoundChannel* ch = m_channels; ch; ch = ch->next) {
+    if (ch->stream) continue;
+    channels++;
+    if (ch->ownedData) held += ch->sound.length;
+  }
+  SoundUnlock();
+  return channels < kMaxEventChannels && held <= kMaxEventBytes;
+}
+
 void SSoundMixer::StartChannel(SSoundChannel* ch) {
   if (!ch || ch->mixer || ch->decoder) return;
   const SSound& s = ch->sound;

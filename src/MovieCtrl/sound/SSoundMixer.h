@@ -24,6 +24,12 @@ class SSoundMixer {
   void MixerInit();
   void MixerTerm();
 
+  // Event sounds alive at once and the bytes of their copies of the sound data: a start beyond
+  // either is refused (eight are mixed; the rest wait their turn or run out).
+  static constexpr int kMaxEventChannels = 64;
+  static constexpr uint64_t kMaxEventBytes = uint64_t{1} << 26;
+  // Is there room for one more event sound keeping bytes of data?
+  bool EventRoom(uint32_t bytes);
   // Starts a channel; the caller keeps its own reference across the call and releases it after.
   void StartChannel(SSoundChannel* channel);
   void StopAllSounds();

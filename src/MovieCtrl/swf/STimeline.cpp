@@ -1,6 +1,7 @@
 #include "MovieCtrl/swf/STimeline.h"
 
 #include "MovieCtrl/swf/CJpegDecoder.h"
+#include "MovieCtrl/swf/SFrameIndex.h"
 #include "MovieCtrl/swf/STagListener.h"
 #include "MovieCtrl/swf/STimelineSound.h"
 
@@ -19,21 +20,6 @@ void FreeEntry(SCharDef* ch)
     if (ch->kind == kCharBitmap)
         PixmapFree(&ch->pixmap);
     std::free(ch);
-}
-
-bool EqualNoCase(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb)
-            return false;
-        if (!ca)
-            return true;
-    }
 }
 }  // namespace
 
@@ -175,6 +161,10 @@ void STimeline::FreeVariables()
         std::free(v);
     }
     variablesTail = nullptr;
+    std::free(variableBuckets);
+    variableBuckets = nullptr;
+    variableBucketCount = variableCount = 0;
+    variableBytes = 0;
 }
 
 void STimeline::ClearScript()
@@ -186,6 +176,8 @@ void STimeline::ClearScript()
         abortStream(pendingStream, abortContext);
     FreeScriptData();
     FreeVariables();
+    delete frameIndex;
+    frameIndex = nullptr;
     stopped = false;
     std::free(script);
     script = nullptr;
@@ -433,6 +425,7 @@ int STimeline::ProcessTag()
         return kTagIncomplete;
     if (atEnd)
         return kTagAtEnd;
+    tagsRun++;
     reader.Reset(script, readPos, scriptLength);
     int code = reader.ReadTagHeader(scriptLength, &tagStart, &tagEnd);
     if (code < 0)
@@ -550,22 +543,16 @@ int STimeline::GotoLabel(const char* label)
 {
     if (!script || !headerParsed)
         return -1;
-    SBitReader r(script, firstFrameStart, scriptLength);
-    uint32_t start, end;
-    int frames = 0, code;
-    while ((code = r.ReadTagHeader(scriptLength, &start, &end)) >= 0) {
-        if (code == kTagShowFrame) {
-            frames++;
-        } else if (code == kTagFrameLabel) {
-            r.SetEnd(end);
-            const char* name = r.ReadString();
-            r.SetEnd(scriptLength);
-            if (name && EqualNoCase(name, label))
-                return frames;
-        } else if (code == kTagEnd) {
-            break;
-        }
-        r.SetPos(end);
-    }
-    return -1;
+    if (!frameIndex && !(frameIndex = new (std::nothrow) SFrameIndex))
+        return -1;
+    return frameIndex->LabelFrame(script, firstFrameStart, scriptLength, label);
+}
+
+bool STimeline::FrameStart(int frame, uint32_t* start)
+{
+    if (!script || !headerParsed)
+        return false;
+    if (!frameIndex && !(frameIndex = new (std::nothrow) SFrameIndex))
+        return false;
+    return frameIndex->FrameStart(script, firstFrameStart, scriptLength, frame, start);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class CJpegDecoder;
+class SFrameIndex;
 namespace movie {
 class STagListener;
 // One variable of a timeline: made, read and written by the action code (malloc'ed name and
@@ -18,6 +19,8 @@ struct SVariable {
     SVariable* next;
     char* name;
     char* value;  // null: no value
+    SVariable* nextInBucket;  // the name index's chain
+    uint32_t hash;            // of the name, case folded
 };
 }  // namespace movie
 
@@ -70,6 +73,8 @@ public:
     int RunToFrame(int frame);
     // Frame number of a FrameLabel (case-insensitive), -1 when none.
     int GotoLabel(const char* label);
+    // Where the frame's tags begin in the script; false when it has not arrived.
+    bool FrameStart(int frame, uint32_t* start);
     // Asks the host to abort a pending stream (never while destroying), frees
     // the dictionary and the script and resets the intake state.
     void ClearScript();
@@ -131,10 +136,20 @@ public:
     // The timeline's variables (kept by the action code), in the order they were made.
     movie::SVariable* variables = nullptr;
     movie::SVariable* variablesTail = nullptr;
+    // Their name index (a power of two of chains) and what they hold: the bytes of names, values
+    // and records.
+    movie::SVariable** variableBuckets = nullptr;
+    uint32_t variableBucketCount = 0;
+    uint32_t variableCount = 0;
+    int64_t variableBytes = 0;
     // Sprites: stopped by a script (levels keep their playing state in the player).
     bool stopped = false;
 
+    // Tags run so far (seeks are paid for by the tags they run).
+    uint32_t tagsRun = 0;
+
 private:
+    SFrameIndex* frameIndex = nullptr;  // made at the first question
     SBitReader reader;  // the tag being run; definitions keep their own offsets
     bool EnsureCapacity(uint32_t need);
     bool ParseHeader();

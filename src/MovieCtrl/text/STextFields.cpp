@@ -128,10 +128,21 @@ bool STextFields::BoundTo(SEditText* f, STimeline* timeline, const char* name) {
 
 void STextFields::RefreshBound(STimeline* timeline, const char* name, int refresh) {
   if (!first_) return;
+  if (host_ && host_->actionState.runs != refreshRun_) {
+    refreshRun_ = host_->actionState.runs;
+    refreshWork_ = 0;
+  }
   SVariable* v = FindTimelineVariable(timeline, name);
   const char* value = v ? v->value : nullptr;
+  uint32_t copyWork = value ? static_cast<uint32_t>(std::strlen(value) / 64) : 0;
   for (SEditText* f = first_; f; f = f->nextField) {
+    if (refreshWork_ >= kMaxRefreshWorkPerRun) {
+      TraceRefused(&refreshRefused_, "text fields not refreshed: the run's refresh work is spent");
+      return;
+    }
+    refreshWork_++;
     if ((f->object == focused && !refresh) || !BoundTo(f, timeline, name)) continue;
+    refreshWork_ += copyWork;
     if (EditTextEquals(f, value)) continue;
     SetEditTextString(f, value);
     if (f->object->stage) f->object->stage->InvalidateObject(f->object);

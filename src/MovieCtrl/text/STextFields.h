@@ -40,7 +40,11 @@ class STextFields final : public SFieldHooks {
   // The text from the bound variable (or the initial text, which then creates the variable); a
   // saved focus that names this field comes back.
   void RefreshEditText(SEditText* field);
+  // Beyond kMaxRefreshWorkPerRun units of work in one action run (a field looked at is one, and
+  // one more for every 64 characters compared with its text or given to it), the run's sets
+  // leave fields as they are.
   void RefreshBound(STimeline* timeline, const char* name, int refresh);
+  static constexpr uint32_t kMaxRefreshWorkPerRun = 1 << 20;
   bool ScrollProperty(STimeline* timeline, const char* name, int operation, int32_t value, int32_t* out);
   // The timeline a field's variable is resolved from.
   static STimeline* FieldTimeline(const SPlacedObject* object);
@@ -63,6 +67,7 @@ class STextFields final : public SFieldHooks {
   SActionHost* host_ = nullptr;
   SFontMovie* fonts_ = nullptr;
   SEditText* first_ = nullptr;
+  uint32_t refreshRun_ = 0, refreshWork_ = 0, refreshRefused_ = 0;
 };
 
 }  // namespace movie

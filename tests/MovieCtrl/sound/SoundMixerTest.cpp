@@ -173,6 +173,17 @@ TEST(SoundMixer, LoopsPointsSyncFlagsAndNineChannels) {
   auto p = Played16(f.mixer);
   ASSERT_GT(p.size(), size_t(3 * kBufferFrames22 * 2));
   EXPECT_EQ(p[size_t(2 * kBufferFrames22 + 10) * 2], 32767);
+
+  // Event sounds alive at once, and the bytes of their copies, are bounded: no room for more.
+  Fixture g;
+  for (int i = 0; i < SSoundMixer::kMaxEventChannels; i++) {
+    ASSERT_TRUE(g.mixer.EventRoom(s.length));
+    ASSERT_TRUE(g.Start(s));
+  }
+  EXPECT_FALSE(g.mixer.EventRoom(s.length));
+  g.mixer.StopAllSounds();
+  EXPECT_TRUE(g.mixer.EventRoom(s.length));
+  EXPECT_FALSE(g.mixer.EventRoom(uint32_t(SSoundMixer::kMaxEventBytes + 1)));
 }
 
 TEST(SoundMixer, DeviceMissingClosingAfterSilenceAndReopening) {

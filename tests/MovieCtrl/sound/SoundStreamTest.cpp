@@ -101,6 +101,9 @@ TEST(StreamSound, NoDeviceLeavesFramesOnTheTimer) {
   // The stream channel was purged when the device failed: the frames run on the 12 fps timer.
   EXPECT_TRUE(render.pcm.empty());
   EXPECT_NEAR(render.frameAtTick.back(), 24, 2);
+  // A mix without sound is written as a wave file of its header alone.
+  ASSERT_TRUE(movie_test::WriteWav(dir + "/out.wav", render));
+  EXPECT_EQ(ReadFile(dir + "/out.wav").size(), 44u);
 }
 
 }  // namespace

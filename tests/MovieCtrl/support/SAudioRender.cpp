@@ -52,7 +52,7 @@ bool WriteWav(const std::string& path, const AudioRender& r) {
   u16(uint16_t(bits));
   std::fwrite("data", 1, 4, f);
   u32(size);
-  bool ok = std::fwrite(r.pcm.data(), 1, size, f) == size;
+  bool ok = size == 0 || std::fwrite(r.pcm.data(), 1, size, f) == size;
   return std::fclose(f) == 0 && ok;
 }
 
