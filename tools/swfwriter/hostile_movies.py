@@ -23,13 +23,17 @@ call-far         1,000 Calls a frame of the last frame of a sprite of 200,000 ta
 target-paths     1,000 SetTargets a frame on a path of 30,000 slashes
 long-url         GetURL2 of a URL doubled to the longest string, 40 a frame
 post-variables   a POST of 40 variables of the longest string
+clones           a clone a frame of a sprite holding 1,000 instances of a sprite of 16 KiB of tags
+event-sounds     10,000 starts a frame of a 1 MiB sound
+adpcm-sounds     10,000 starts a frame of an ADPCM sound
+mp3-sounds       2,000 starts a frame of an MP3 sound
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from swfwriter import (Actions, Matrix, Movie, Shape, Solid, define_edit_text, define_shape,  # noqa: E402
-                       define_sprite, do_action, place_object2, set_background, show_frame, tag)
+                       define_sprite, do_action, place_object2, set_background, show_frame, tag, u16, u32)
 
 FRAMES = 30
 
@@ -203,6 +207,38 @@ def post_variables():
     return script_movie(Actions().push("http://host.invalid/form", "").get_url2(2), first=first)
 
 
+def clones():
+    # A sprite of 1,000 instances of a sprite of 16 KiB of tags, cloned once a frame.
+    inner = define_sprite(2, 1, [tag(255, b"f" * 16384), show_frame()])
+    outer = define_sprite(3, 1, [place_object2(k, 2) for k in range(1, 1001)] + [show_frame()])
+    clone = (Actions().push("c", "k", "/:d").get_variable().string_add()
+             .push(16384, "/:d").get_variable().add().clone_sprite()
+             .push("/:d", "/:d").get_variable().push(1).add().set_variable())
+    return script_movie(clone, first=Actions().set_var("/:d", 0),
+                        extra=(inner, outer, place_object2(2, 3, name="c")))
+
+
+def define_sound(char_id, fmt, samples, data):
+    return tag(14, u16(char_id) + bytes((fmt,)) + u32(samples) + data)
+
+
+def sound_starts(sound, count):
+    m = Movie(200, 150)
+    m.add(set_background((255, 255, 255)), dot(), place_object2(1, 1), sound)
+    start = tag(15, u16(2) + b"\0")
+    for _ in range(FRAMES):
+        m.add(*([start] * count))
+        m.show_frame()
+    return m
+
+
+def mp3_sound():
+    # Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono: all side information zero).
+    frame = bytes((0xFF, 0xFB, 0x90, 0xC4)) + bytes(413)
+    frames = 200
+    return define_sound(2, 0x2E, frames * 1152, u16(0) + frame * frames)
+
+
 ACTION_FAMILIES = (
     ("string-loop", string_loop),
     ("string-frames", lambda: script_movie(doubling(Actions(), "s", 8), first=Actions().set_var("s", "x"))),
@@ -217,6 +253,10 @@ ACTION_FAMILIES = (
     ("target-paths", target_paths),
     ("long-url", long_url),
     ("post-variables", post_variables),
+    ("clones", clones),
+    ("event-sounds", lambda: sound_starts(define_sound(2, 0x02, 1 << 19, bytes(1 << 20)), 10000)),
+    ("adpcm-sounds", lambda: sound_starts(define_sound(2, 0x1E, 1 << 18, bytes(range(256)) * 1024), 10000)),
+    ("mp3-sounds", lambda: sound_starts(mp3_sound(), 2000)),
 )
 
 

@@ -74,6 +74,10 @@ STimeline* FindTarget(SActionHost* player, SPlacedObject* start, const char* pat
     }
   }
   while (*p) {
+    if (*p == '/') {  // an empty segment (a path of many slashes costs a step each)
+      p++;
+      continue;
+    }
     const char* end = std::strchr(p, '/');
     size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
     char segment[kMaxSegment + 1];

@@ -126,18 +126,24 @@ void SSoundMixer::StopChannel(SSoundChannel* ch) {
   ChannelRelease(ch);
 }
 
-bool SSoundMixer::EventRoom(uint32_t bytes) {
+void SSoundMixer::EventLoad(int* channels, uint64_t* bytes) {
   SoundLock();
   Purge();
-  int channels = 0;
-  uint64_t held = bytes;
+  *channels = 0;
+  *bytes = 0;
   for (const SSoundChannel* ch = m_channels; ch; ch = ch->next) {
     if (ch->stream) continue;
-    channels++;
-    if (ch->ownedData) held += ch->sound.length;
+    ++*channels;
+    if (ch->ownedData) *bytes += ch->sound.length;
   }
   SoundUnlock();
-  return channels < kMaxEventChannels && held <= kMaxEventBytes;
+}
+
+bool SSoundMixer::EventRoom(uint32_t bytes) {
+  int channels;
+  uint64_t held;
+  EventLoad(&channels, &held);
+  return channels < kMaxEventChannels && held + bytes <= kMaxEventBytes;
 }
 
 void SSoundMixer::StartChannel(SSoundChannel* ch) {

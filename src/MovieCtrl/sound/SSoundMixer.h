@@ -30,6 +30,8 @@ class SSoundMixer {
   static constexpr uint64_t kMaxEventBytes = uint64_t{1} << 26;
   // Is there room for one more event sound keeping bytes of data?
   bool EventRoom(uint32_t bytes);
+  // The event sounds alive and the bytes of their copies of sound data.
+  void EventLoad(int* channels, uint64_t* bytes);
   // Starts a channel; the caller keeps its own reference across the call and releases it after.
   void StartChannel(SSoundChannel* channel);
   void StopAllSounds();

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "MovieCtrl/actions/Actions.h"
+#include "MovieCtrl/sound/Sound.h"
+#include "MovieCtrl/stage/Stage.h"
+#include "support/SAudioRender.h"
 #include "support/STestHost.h"
 
 namespace {
@@ -28,12 +31,19 @@ class HostileMovies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     char tmpl[] = "/tmp/hostile-movies-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir_ = tmpl;
-    if (!Shell(std::string(PYTHON_EXE) + " " SOURCE_DIR "/tools/swfwriter/hostile_movies.py " + dir_)) dir_.clear();
+    if (mkdtemp(tmpl)) dir_ = tmpl;
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) Shell("rm -rf " + dir_);
+  }
+  // The named movie, written at the first asking; empty when python3 could not write it.
+  static std::vector<uint8_t> Movie(const std::string& name) {
+    std::string path = dir_ + "/" + name + ".swf";
+    if (dir_.empty()) return {};
+    if (!std::ifstream(path).good() &&
+        !Shell(std::string(PYTHON_EXE) + " " SOURCE_DIR "/tools/swfwriter/hostile_movies.py " + dir_ + " " + name))
+      return {};
+    return Read(path);
   }
   static std::string dir_;
 };
@@ -41,125 +51,166 @@ std::string HostileMovies::dir_;
 
 }  // namespace
 
-TEST_F(HostileMovies, EachPlaysItsFramesWithItsStatedResult) {
-  if (dir_.empty()) GTEST_SKIP() << "python3 could not write the movies";
-  struct Case {
-    const char* name;
-    bool incomplete;  // the first frame is drawn short
-  } cases[] = {
-      {"deep-fanout", true},    // 2^28 instances asked: the object bound refuses the rest
-      {"wide-fanout", true},    // 9^10 instances asked
-      {"many-objects", false},  // 65,535 objects: within the bound, all drawn
-      {"many-edges", false},    // a million edges: within the edge budget, drawn whole
-  };
-  for (const Case& c : cases) {
-    for (bool high : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (high ? " high" : " low"));
-      std::vector<uint8_t> movie = Read(dir_ + "/" + c.name + ".swf");
-      ASSERT_FALSE(movie.empty());
-      movie_test::TestHost host(400, 300);
-      host.AddMovie("m.swf", movie);
-      host.Open("m.swf");
-      if (!high) host.ControlLowQuality();
-      host.Paint(true);
-      ASSERT_TRUE(host.movieStarted);
-      EXPECT_EQ(host.FrameIncomplete(), c.incomplete);
-      for (int f = 1; f < 4; f++) {
-        EXPECT_TRUE(host.StepFrame());
-        host.Paint();
-      }
-      // Something of the movie shows: a pixel that is not the white background.
-      bool drawn = false;
-      for (uint32_t i = 0; i < host.bits.width * host.bits.height && !drawn; i++)
-        drawn = (reinterpret_cast<const uint32_t*>(host.bits.bits)[i] & 0xffffff) != 0xffffff;
-      EXPECT_TRUE(drawn);
+struct Drawing {
+  const char* name;
+  bool incomplete;  // the first frame is drawn short
+};
+void PrintTo(const Drawing& c, std::ostream* out) { *out << c.name; }
+const Drawing kDrawings[] = {
+    {"deep-fanout", true},    // 2^28 instances asked: the object bound refuses the rest
+    {"wide-fanout", true},    // 9^10 instances asked
+    {"many-objects", false},  // 65,535 objects: within the bound, all drawn
+    {"many-edges", false},    // a million edges: within the edge budget, drawn whole
+};
+
+// Test names from the movies' names.
+template <typename T>
+std::string CaseName(const ::testing::TestParamInfo<T>& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (ch == '-') ch = '_';
+  return n;
+}
+
+class HostileDrawing : public HostileMovies, public ::testing::WithParamInterface<Drawing> {};
+
+TEST_P(HostileDrawing, PlaysItsFramesWithItsStatedResult) {
+  const Drawing& c = GetParam();
+  std::vector<uint8_t> movie = Movie(c.name);
+  if (movie.empty()) GTEST_SKIP() << "python3 could not write the movies";
+  for (bool high : {false, true}) {
+    SCOPED_TRACE(high ? "high" : "low");
+    movie_test::TestHost host(400, 300);
+    host.AddMovie("m.swf", movie);
+    host.Open("m.swf");
+    if (!high) host.ControlLowQuality();
+    host.Paint(true);
+    ASSERT_TRUE(host.movieStarted);
+    EXPECT_EQ(host.FrameIncomplete(), c.incomplete);
+    for (int f = 1; f < 4; f++) {
+      EXPECT_TRUE(host.StepFrame());
+      host.Paint();
     }
+    // Something of the movie shows: a pixel that is not the white background.
+    bool drawn = false;
+    for (uint32_t i = 0; i < host.bits.width * host.bits.height && !drawn; i++)
+      drawn = (reinterpret_cast<const uint32_t*>(host.bits.bits)[i] & 0xffffff) != 0xffffff;
+    EXPECT_TRUE(drawn);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Movies, HostileDrawing, ::testing::ValuesIn(kDrawings), CaseName<Drawing>);
+
 // The action families: each asks without end (strings, stack, variables, fields, seeks, Calls,
-// paths, requests) and plays on within its budget. A few frames suffice: the bounds hold per run.
-TEST_F(HostileMovies, ActionFamiliesStayWithinTheirBudgets) {
-  if (dir_.empty()) GTEST_SKIP() << "python3 could not write the movies";
-  using movie::SActionStack;
-  struct Result {
-    size_t s, t;  // lengths of the variables s and t
-    std::string v, calls;
-    bool aborted;
-    const movie::SActionState* state;
-  };
-  struct Case {
-    const char* name;
-    bool aborted;  // the string work budget stopped the actions
-    std::function<void(const movie_test::TestHost&, const Result&)> check;
-  };
-  const int32_t kMax = movie::kMaxStringLength;
-  const Case cases[] = {
-      {"string-loop", true, [&](auto&, const Result& r) { EXPECT_LE(r.s, size_t(kMax)); }},
-      {"string-frames", false, [&](auto&, const Result& r) { EXPECT_EQ(r.s, size_t(kMax)); }},  // cut there
-      {"stack-growth", false,
-       [](auto&, const Result& r) {
-         EXPECT_LE(r.state->stack.Count(), SActionStack::kMaxValues);
-         EXPECT_LE(r.state->stack.Bytes(), SActionStack::kMaxBytes);
-         EXPECT_GT(r.state->stack.Refused(), 0u);
-       }},
-      // Every name found again through the index: the counter went on, one variable a name.
-      {"many-names", false,
-       [](const movie_test::TestHost& h, const Result& r) {
-         EXPECT_EQ(r.v, "15000");
-         EXPECT_EQ(h.level0.variableCount, 15000u + 3);  // and i, n, $version
-       }},
-      {"long-names", false,
-       [](const movie_test::TestHost& h, const Result& r) {
-         EXPECT_LE(h.level0.variableBytes, movie::kMaxVariableBytes);
-         EXPECT_GT(r.state->refusedVariables, 0u);
-       }},
-      {"bound-doubling", false, [&](auto&, const Result& r) { EXPECT_EQ(r.t, size_t(kMax)); }},
-      {"bound-append", true, [&](auto&, const Result& r) { EXPECT_LE(r.t, size_t(kMax)); }},
-      {"bound-fields", false, [](auto&, const Result& r) { EXPECT_EQ(r.v, "999"); }},
-      {"seek-pingpong", false, [](auto&, const Result& r) { EXPECT_GT(r.state->refusedSeeks, 0u); }},
-      {"call-far", false, [](auto&, const Result& r) { EXPECT_EQ(r.calls, "3000"); }},
-      {"target-paths", false, [](auto&, const Result&) {}},
-      {"long-url", false,
-       [](const movie_test::TestHost& h, const Result& r) {
-         EXPECT_EQ(h.requests.size(), 1u);  // the movie's own
-         EXPECT_GT(r.state->refusedUrls, 0u);
-       }},
-      {"post-variables", false,
-       [](const movie_test::TestHost& h, const Result& r) {
-         EXPECT_EQ(h.posts, 0);
-         EXPECT_GT(r.state->refusedUrls, 0u);
-       }},
-  };
+// paths, requests, clones) and plays on within its budget. A few frames suffice: the bounds hold
+// per run. Each family is a test of its own (they take seconds each on the sanitizer build).
+struct FamilyResult {
+  size_t s, t;  // lengths of the variables s and t
+  std::string v, calls;
+  const movie::SActionState* state;
+};
+struct Family {
+  const char* name;
+  int frames;
+  bool aborted;  // the string work budget stopped the actions
+  std::function<void(const movie_test::TestHost&, const FamilyResult&)> check;
+};
+
+void PrintTo(const Family& c, std::ostream* out) { *out << c.name; }
+const int32_t kMaxString = movie::kMaxStringLength;
+const Family kFamilies[] = {
+    {"string-loop", 3, true, [](auto&, const FamilyResult& r) { EXPECT_LE(r.s, size_t(kMaxString)); }},
+    {"string-frames", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.s, size_t(kMaxString)); }},  // cut there
+    {"stack-growth", 3, false,
+     [](auto&, const FamilyResult& r) {
+       EXPECT_LE(r.state->stack.Count(), movie::SActionStack::kMaxValues);
+       EXPECT_LE(r.state->stack.Bytes(), movie::SActionStack::kMaxBytes);
+       EXPECT_GT(r.state->stack.Refused(), 0u);
+     }},
+    // Every name found again through the index: the counter went on, one variable a name.
+    {"many-names", 3, false,
+     [](const movie_test::TestHost& h, const FamilyResult& r) {
+       EXPECT_EQ(r.v, "15000");
+       EXPECT_EQ(h.level0.variableCount, 15000u + 3);  // and i, n, $version
+     }},
+    {"long-names", 3, false,
+     [](const movie_test::TestHost& h, const FamilyResult& r) {
+       EXPECT_LE(h.level0.variableBytes, movie::kMaxVariableBytes);
+       EXPECT_GT(r.state->refusedVariables, 0u);
+     }},
+    {"bound-doubling", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.t, size_t(kMaxString)); }},
+    {"bound-append", 3, true, [](auto&, const FamilyResult& r) { EXPECT_LE(r.t, size_t(kMaxString)); }},
+    {"bound-fields", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.v, "999"); }},
+    {"seek-pingpong", 3, false, [](auto&, const FamilyResult& r) { EXPECT_GT(r.state->refusedSeeks, 0u); }},
+    {"call-far", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.calls, "3000"); }},
+    {"target-paths", 3, false, [](auto&, const FamilyResult&) {}},
+    {"long-url", 3, false,
+     [](const movie_test::TestHost& h, const FamilyResult& r) {
+       EXPECT_EQ(h.requests.size(), 1u);  // the movie's own
+       EXPECT_GT(r.state->refusedUrls, 0u);
+     }},
+    {"post-variables", 3, false,
+     [](const movie_test::TestHost& h, const FamilyResult& r) {
+       EXPECT_EQ(h.posts, 0);
+       EXPECT_GT(r.state->refusedUrls, 0u);
+     }},
+    // The clones' copies of their sprites' tags (16 MiB a clone) fill the stage's bound by the ninth frame.
+    {"clones", 10, false,
+     [](const movie_test::TestHost& h, const FamilyResult&) {
+       EXPECT_LE(h.stage->spriteScriptBytes, movie::kMaxSpriteScriptBytes);
+       EXPECT_GT(h.stage->spriteScriptBytes, movie::kMaxSpriteScriptBytes - (17u << 10));
+       EXPECT_GT(h.stage->placementsRefused, 0u);
+     }},
+};
+
+class HostileFamily : public HostileMovies, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(HostileFamily, StaysWithinItsBudget) {
+  const Family& c = GetParam();
+  std::vector<uint8_t> movie = Movie(c.name);
+  if (movie.empty()) GTEST_SKIP() << "python3 could not write the movies";
   auto variable = [](movie_test::TestHost* host, const char* name) {
     char* v = movie::GetVariable(host, nullptr, name);
     std::string s = v ? v : "";
     movie::FreeStr(v);
     return s;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> movie = Read(dir_ + "/" + c.name + ".swf");
-    ASSERT_FALSE(movie.empty());
-    movie_test::TestHost host(200, 150);
-    host.AddMovie("m.swf", movie);
-    host.Open("m.swf");
-    host.Paint(true);
-    for (int f = 1; f < 3; f++) {
-      EXPECT_TRUE(host.StepFrame());
-      host.Paint();
-    }
-    Result r = {variable(&host, "s").size(), variable(&host, "t").size(), variable(&host, c.name[0] == 'm' ? "/:n" : "v"),
-                variable(&host, "/:calls"), host.actionAbort, &host.actionState};
-    EXPECT_EQ(r.aborted, c.aborted);
-    c.check(host, r);
+  movie_test::TestHost host(200, 150);
+  host.AddMovie("m.swf", movie);
+  host.Open("m.swf");
+  host.Paint(true);
+  for (int f = 1; f < c.frames; f++) {
+    EXPECT_TRUE(host.StepFrame());
+    host.Paint();
+  }
+  FamilyResult r = {variable(&host, "s").size(), variable(&host, "t").size(),
+                    variable(&host, c.name[0] == 'm' ? "/:n" : "v"), variable(&host, "/:calls"), &host.actionState};
+  EXPECT_EQ(host.actionAbort, c.aborted);
+  c.check(host, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, HostileFamily, ::testing::ValuesIn(kFamilies), CaseName<Family>);
+
+// Event sounds started by the thousand: the mixer keeps at most its bound of them alive, and of
+// their copies of sound data.
+TEST_F(HostileMovies, EventSoundsStayWithinTheMixersBounds) {
+  for (const char* name : {"event-sounds", "adpcm-sounds", "mp3-sounds"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> movie = Movie(name);
+    if (movie.empty()) GTEST_SKIP() << "python3 could not write the movies";
+    movie_test::AudioRender render;
+    std::string error;
+    ASSERT_TRUE(movie_test::RenderAudio(movie, 400, &render, &error)) << error;
+    EXPECT_EQ(render.peakEventChannels, movie::SSoundMixer::kMaxEventChannels);
+    EXPECT_LE(render.peakEventBytes, movie::SSoundMixer::kMaxEventBytes);
+    EXPECT_GT(render.pcm.size(), 0u);
   }
 }
 
 // swfrender draws at most 4096 x 4096, scaling a larger declared stage down with a message.
 #ifdef SWFRENDER
 TEST_F(HostileMovies, HugeStageIsRenderedScaledDown) {
-  if (dir_.empty()) GTEST_SKIP() << "python3 could not write the movies";
+  if (Movie("huge-stage").empty()) GTEST_SKIP() << "python3 could not write the movies";
   std::string log = dir_ + "/huge.log";
   ASSERT_TRUE(std::system((std::string(SWFRENDER) + " " + dir_ + "/huge-stage.swf --frames 1 --quality low --out " +
                            dir_ + "/huge >" + log + " 2>&1")

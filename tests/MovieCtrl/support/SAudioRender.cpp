@@ -1,5 +1,6 @@
 #include "SAudioRender.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "MovieCtrl/sound/Sound.h"
@@ -23,6 +24,11 @@ bool RenderAudio(const std::vector<uint8_t>& movie, uint32_t ms, AudioRender* ou
     for (uint32_t t = 0; ok && t < ms; t += uint32_t(out->tickMs)) {
       mixer.Advance(uint32_t(out->tickMs));
       host.Tick(uint32_t(out->tickMs));
+      int channels;
+      uint64_t bytes;
+      mixer.EventLoad(&channels, &bytes);
+      out->peakEventChannels = std::max(out->peakEventChannels, channels);
+      out->peakEventBytes = std::max(out->peakEventBytes, bytes);
       out->frameAtTick.push_back(host.level0.currentFrame);
     }
   }

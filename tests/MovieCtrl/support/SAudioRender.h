@@ -13,6 +13,8 @@ struct AudioRender {
   std::vector<int> frameAtTick;     // level-0 frame after each 5 ms tick
   int tickMs = 5;
   bool deviceMissing = false;
+  int peakEventChannels = 0;        // event sounds alive at once, at most (seen at the ticks)
+  uint64_t peakEventBytes = 0;      // and their copies of sound data
 };
 
 // Plays ms milliseconds of the movie; false with a message when it does not start.
