@@ -24,7 +24,7 @@ const int kMaxRequestsPerRun = 32;
 // Bytes of strings one run may make and read from its lists (pushes and operands): beyond, all
 // actions of the player stop as for an endless loop. A doubling loop reaches it in a fraction
 // of a second instead of copying strings at its bound 200,000 times.
-const uint64_t kMaxStringWorkPerRun = uint64_t{1} << 28;
+const uint64_t kMaxStringWorkPerRun = uint64_t{1} << 27;
 // Tags that the seeks and Calls of one run may run; further seeks and Calls of the run are
 // refused (a ping-pong between far frames rebuilds the display list every time).
 const uint32_t kMaxSeekTagsPerRun = 1 << 20;
