@@ -583,14 +583,16 @@ void SActionRun::GetUrl2(STimeline* target, int flags) {
       u.AppendString(url);
       if (HasUrlScheme(url)) u.AppendChar('/');
       u.AppendChar('?');
-      EncodeVariables(target, &u, kMaxUrlBytes);
+      bool whole = u.length <= kMaxUrlBytes && EncodeVariables(target, &u, kMaxUrlBytes);
+      operandBytes_ += static_cast<uint64_t>(u.length);  // the encoding is string work of the run
       FreeStr(url);
-      url = u.length <= kMaxUrlBytes ? u.Release() : nullptr;
+      url = whole ? u.Release() : nullptr;
     }
   } else if (method == kRequestPost) {
     SGrowString data;
-    if (target) EncodeVariables(target, &data, kMaxPostBytes);
-    if (data.length <= kMaxPostBytes) {
+    bool whole = !target || EncodeVariables(target, &data, kMaxPostBytes);
+    operandBytes_ += static_cast<uint64_t>(data.length);
+    if (whole) {
       post = data.Release();
     } else {
       FreeStr(url);

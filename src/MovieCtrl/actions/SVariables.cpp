@@ -125,15 +125,19 @@ void SetTimelineVariable(SActionHost* player, STimeline* timeline, const char* n
 
 bool HasVariables(const STimeline* timeline) { return timeline && timeline->variables; }
 
-void EncodeVariables(const STimeline* timeline, SGrowString* out, int32_t limit) {
-  if (!timeline) return;
-  for (const SVariable* v = timeline->variables; v && out->length <= limit; v = v->next) {
+bool EncodeVariables(const STimeline* timeline, SGrowString* out, int32_t limit) {
+  if (!timeline) return true;
+  for (const SVariable* v = timeline->variables; v; v = v->next) {
     if (!v->name || !v->value) continue;
+    // A character encodes to three at most: a pair that could pass the limit is not encoded.
+    size_t most = 3 * (std::strlen(v->name) + std::strlen(v->value)) + 2;
+    if (most > static_cast<size_t>(limit - out->length)) return false;
     if (v != timeline->variables) out->AppendChar('&');
     out->UrlEncodeAppend(v->name);
     out->AppendChar('=');
     out->UrlEncodeAppend(v->value);
   }
+  return true;
 }
 
 void ParseVariables(SActionHost* player, STimeline* timeline, const char* text) {

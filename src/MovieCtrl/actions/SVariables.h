@@ -23,8 +23,9 @@ void CountVariableBytes(SActionHost* player);
 // the text fields bound to it are refreshed (when a player is given, which also holds the
 // variables to their budget).
 void SetTimelineVariable(SActionHost* player, STimeline* timeline, const char* name, const char* value, int refresh);
-// name=value pairs joined by '&', both url-encoded; no more pairs once out is past limit.
-void EncodeVariables(const STimeline* timeline, SGrowString* out, int32_t limit);
+// name=value pairs joined by '&', both url-encoded; false, with the text unfinished, when it could
+// pass limit (out is then at most limit long).
+bool EncodeVariables(const STimeline* timeline, SGrowString* out, int32_t limit);
 bool HasVariables(const STimeline* timeline);
 void ParseVariables(SActionHost* player, STimeline* timeline, const char* text);
 // The variables of the part after the first '?'.
