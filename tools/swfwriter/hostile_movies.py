@@ -1,6 +1,7 @@
 """Small movies that ask an unbounded amount of work or memory of the player:
 
     hostile_movies.py OUT_DIR [NAME...]    (all of them without names)
+    hostile_movies.py --seeds OUT_DIR [NAME...]    the action families' lists as fuzz seeds (NAME.bin)
 
 huge-stage.swf   a header declaring an 8192 x 8192 pixel stage
 deep-fanout.swf  sprites that each place the previous one twice, 28 levels deep (2^28 instances)
@@ -11,18 +12,18 @@ Each has 30 frames (the placements come in the first).
 
 Action families (each a few hundred bytes to a few hundred KiB; their actions run every frame):
 string-loop      doubles a string in an endless loop
-string-frames    doubles a string eight times a frame
-stack-growth     30,000 pushes of a 1,000-byte string a frame, never popped
+string-frames    doubles a string four times a frame
+stack-growth     10,000 pushes of a 1,000-byte string a frame, never popped
 many-names       5,000 new variable names a frame
-long-names       400 new 60,000-byte variable names a frame
-bound-doubling   doubles a variable shown in a text field, eight times a frame
+long-names       100 new 60,000-byte variable names a frame
+bound-doubling   doubles a variable shown in a text field, four times a frame
 bound-append     appends 10,000 bytes to a variable shown in a text field, 200 times a frame
 bound-fields     10,000 text fields bound to one variable, set 1,000 times a frame
 seek-pingpong    1,000 seeks a frame between the ends of a 5,000-frame sprite
 call-far         1,000 Calls a frame of the last frame of a sprite of 200,000 tags
-target-paths     1,000 SetTargets a frame on a path of 30,000 slashes
-long-url         GetURL2 of a URL doubled to the longest string, 40 a frame
-post-variables   a POST of 40 variables of the longest string
+target-paths     300 SetTargets a frame on a path of 30,000 slashes
+long-url         GetURL2 of a URL of 200 KiB, 20 a frame
+post-variables   a POST of 6 variables of the longest string
 clones           a clone a frame of a sprite holding 1,000 instances of a sprite of 16 KiB of tags
 event-sounds     10,000 starts a frame of a 1 MiB sound
 adpcm-sounds     10,000 starts a frame of an ADPCM sound
@@ -126,7 +127,7 @@ def stack_growth():
     def push_many(a):
         for _ in range(100):
             a.push("big").get_variable()
-    return script_movie(counted(Actions(), "i", 300, push_many), first=Actions().set_var("big", "b" * 1000))
+    return script_movie(counted(Actions(), "i", 100, push_many), first=Actions().set_var("big", "b" * 1000))
 
 
 def many_names():
@@ -140,7 +141,7 @@ def long_names():
     def new_name(a):
         a.push("big").get_variable().push("/:n").get_variable().string_add().push(1).set_variable()
         a.push("/:n", "/:n").get_variable().push(1).add().set_variable()
-    return script_movie(counted(Actions(), "i", 400, new_name),
+    return script_movie(counted(Actions(), "i", 100, new_name),
                         first=Actions().set_var("/:n", 0).set_var("big", "n" * 60000))
 
 
@@ -191,18 +192,18 @@ def call_far():
 
 def target_paths():
     path = "/" * 30000
-    return script_movie(counted(Actions(), "i", 1000, lambda a: a.set_target(path).set_target("")))
+    return script_movie(counted(Actions(), "i", 300, lambda a: a.set_target(path).set_target("")))
 
 
 def long_url():
-    grow = doubling(Actions().set_var("u", "http://host.invalid/page?"), "u", 20)
-    return script_movie(counted(Actions(), "i", 40, lambda a: a.push("u").get_variable().push("").get_url2(0)),
+    grow = doubling(Actions().set_var("u", "http://host.invalid/page?"), "u", 13)
+    return script_movie(counted(Actions(), "i", 20, lambda a: a.push("u").get_variable().push("").get_url2(0)),
                         first=grow)
 
 
 def post_variables():
     first = doubling(Actions().set_var("v", "p"), "v", 20)
-    for k in range(40):
+    for k in range(6):
         first.push("v%d" % k, "v").get_variable().set_variable()
     return script_movie(Actions().push("http://host.invalid/form", "").get_url2(2), first=first)
 
@@ -241,11 +242,11 @@ def mp3_sound():
 
 ACTION_FAMILIES = (
     ("string-loop", string_loop),
-    ("string-frames", lambda: script_movie(doubling(Actions(), "s", 8), first=Actions().set_var("s", "x"))),
+    ("string-frames", lambda: script_movie(doubling(Actions(), "s", 4), first=Actions().set_var("s", "x"))),
     ("stack-growth", stack_growth),
     ("many-names", many_names),
     ("long-names", long_names),
-    ("bound-doubling", lambda: bound_movie(doubling(Actions(), "t", 8))),
+    ("bound-doubling", lambda: bound_movie(doubling(Actions(), "t", 4))),
     ("bound-append", bound_append),
     ("bound-fields", bound_fields),
     ("seek-pingpong", seek_pingpong),
@@ -260,7 +261,32 @@ ACTION_FAMILIES = (
 )
 
 
+def action_seed(m):
+    """The movie's action lists without their end codes: the first frame's, then the one every frame runs."""
+    lists = []
+    for t in m.tags:
+        code, length = t[0] | t[1] << 8, 2
+        if code & 0x3F == 0x3F:
+            length = 6
+        body = t[length:]
+        if code >> 6 == 12 and body[:-1] not in lists:
+            lists.append(body[:-1])
+    return b"".join(lists)
+
+
 def main():
+    if sys.argv[1] == "--seeds":
+        out, names = sys.argv[2], sys.argv[3:]
+        os.makedirs(out, exist_ok=True)
+        for name, make in ACTION_FAMILIES:
+            if names and name not in names:
+                continue
+            m = make()
+            if any(t[0] | t[1] << 8 == 15 << 6 | 3 for t in m.tags):
+                continue  # the sound families start their sounds with tags, not actions
+            with open(os.path.join(out, name + ".bin"), "wb") as f:
+                f.write(action_seed(m))
+        return
     out, names = sys.argv[1], sys.argv[2:]
     os.makedirs(out, exist_ok=True)
     drawing = (("huge-stage", huge_stage), ("deep-fanout", lambda: fanout(2, 28)),

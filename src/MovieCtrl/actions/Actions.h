@@ -22,9 +22,9 @@ const uint32_t kMaxActionsPerRun = 200000;
 const int kMaxCallLevels = 256;
 const int kMaxRequestsPerRun = 32;
 // Bytes of strings one run may make and read from its lists (pushes and operands): beyond, all
-// actions of the player stop as for an endless loop. A doubling loop reaches it in a fraction
-// of a second instead of copying strings at its bound 200,000 times.
-const uint64_t kMaxStringWorkPerRun = uint64_t{1} << 27;
+// actions of the player stop as for an endless loop. A doubling loop reaches it in a tenth of a
+// second instead of copying strings at their bound 200,000 times.
+const uint64_t kMaxStringWorkPerRun = uint64_t{1} << 24;
 // Tags that the seeks and Calls of one run may run; further seeks and Calls of the run are
 // refused (a ping-pong between far frames rebuilds the display list every time).
 const uint32_t kMaxSeekTagsPerRun = 1 << 20;

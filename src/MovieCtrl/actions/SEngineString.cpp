@@ -12,7 +12,8 @@ namespace movie {
 
 namespace {
 inline int FoldUpper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-const int32_t kGrowStep = 256;
+// A number's text fits the first step: the stack holds many of them, each its own allocation.
+const int32_t kGrowStep = 32;
 }  // namespace
 
 void TraceRefused(uint32_t* count, const char* what) {

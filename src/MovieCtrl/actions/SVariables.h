@@ -13,7 +13,7 @@ class SActionHost;
 
 // What all the variables of a player's timelines may hold (names, values and records): a set
 // that would go beyond is refused.
-const int64_t kMaxVariableBytes = int64_t{1} << 26;
+const int64_t kMaxVariableBytes = int64_t{1} << 24;
 
 // Found through the timeline's name index.
 SVariable* FindTimelineVariable(const STimeline* timeline, const char* name);

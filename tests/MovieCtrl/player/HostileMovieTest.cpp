@@ -120,7 +120,7 @@ void PrintTo(const Family& c, std::ostream* out) { *out << c.name; }
 const int32_t kMaxString = movie::kMaxStringLength;
 const Family kFamilies[] = {
     {"string-loop", 3, true, [](auto&, const FamilyResult& r) { EXPECT_LE(r.s, size_t(kMaxString)); }},
-    {"string-frames", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.s, size_t(kMaxString)); }},  // cut there
+    {"string-frames", 6, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.s, size_t(kMaxString)); }},  // cut there
     {"stack-growth", 3, false,
      [](auto&, const FamilyResult& r) {
        EXPECT_LE(r.state->stack.Count(), movie::SActionStack::kMaxValues);
@@ -133,12 +133,12 @@ const Family kFamilies[] = {
        EXPECT_EQ(r.v, "15000");
        EXPECT_EQ(h.level0.variableCount, 15000u + 3);  // and i, n, $version
      }},
-    {"long-names", 3, false,
+    {"long-names", 4, false,
      [](const movie_test::TestHost& h, const FamilyResult& r) {
        EXPECT_LE(h.level0.variableBytes, movie::kMaxVariableBytes);
        EXPECT_GT(r.state->refusedVariables, 0u);
      }},
-    {"bound-doubling", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.t, size_t(kMaxString)); }},
+    {"bound-doubling", 6, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.t, size_t(kMaxString)); }},
     {"bound-append", 3, true, [](auto&, const FamilyResult& r) { EXPECT_LE(r.t, size_t(kMaxString)); }},
     {"bound-fields", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.v, "999"); }},
     {"seek-pingpong", 3, false, [](auto&, const FamilyResult& r) { EXPECT_GT(r.state->refusedSeeks, 0u); }},
