@@ -19,6 +19,7 @@ long-names       100 new 60,000-byte variable names a frame
 bound-doubling   doubles a variable shown in a text field, four times a frame
 bound-append     appends 10,000 bytes to a variable shown in a text field, 200 times a frame
 bound-fields     10,000 text fields bound to one variable, set 1,000 times a frame
+field-copies     100 text fields placed bound to one variable of the longest string
 seek-pingpong    1,000 seeks a frame between the ends of a 5,000-frame sprite
 call-far         1,000 Calls a frame of the last frame of a sprite of 200,000 tags
 target-paths     300 SetTargets a frame on a path of 30,000 slashes
@@ -166,6 +167,16 @@ def bound_fields():
                         extra=extra)
 
 
+def field_copies():
+    # The variable is made in the first frame, the fields placed in the second take it.
+    m = Movie(200, 150)
+    m.add(set_background((255, 255, 255)), dot(), place_object2(1, 1), bound_field(2, "t"),
+          do_action(doubling(Actions().set_var("t", "text "), "t", 18)))
+    m.show_frame()
+    m.add(*[place_object2(2 + k, 2) for k in range(100)])
+    return frames(m)
+
+
 def seek_pingpong():
     frames = 5000
     tags = [place_object2(1, 1)]
@@ -249,6 +260,7 @@ ACTION_FAMILIES = (
     ("bound-doubling", lambda: bound_movie(doubling(Actions(), "t", 4))),
     ("bound-append", bound_append),
     ("bound-fields", bound_fields),
+    ("field-copies", field_copies),
     ("seek-pingpong", seek_pingpong),
     ("call-far", call_far),
     ("target-paths", target_paths),

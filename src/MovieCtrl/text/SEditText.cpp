@@ -225,10 +225,11 @@ uint16_t FindGlyph(uint16_t code, const SFontRecord& fr) {
   return kNoGlyph;
 }
 
-void SetEditTextString(SEditText* f, const char* s) {
+void SetEditTextString(SEditText* f, const char* s, int32_t most) {
   if (!s) s = "";
   size_t n = std::strlen(s);
   if (n > 0x7FFFFFF0u / sizeof(uint16_t)) n = 0x7FFFFFF0u / sizeof(uint16_t);
+  if (n > static_cast<size_t>(most > 0 ? most : 0)) n = static_cast<size_t>(most > 0 ? most : 0);
   uint16_t* text = static_cast<uint16_t*>(std::malloc((n + 1) * sizeof(uint16_t)));
   if (!text) return;  // the old text stays
   for (size_t i = 0; i < n; ++i) text[i] = static_cast<uint8_t>(s[i]);

@@ -104,8 +104,9 @@ bool ParseEditText(SEditText* field, SPlacedObject* object);
 void FreeEditText(SEditText* field);
 // The font for the field: its own (use outlines) or a device font.
 void ChooseDeviceFont(SEditText* field, SFontMovie* fonts, SFontRecord* out);
-// The text becomes the 8-bit string widened (one character a byte); the selection is clamped.
-void SetEditTextString(SEditText* field, const char* s);
+// The text becomes the 8-bit string widened (one character a byte), at most `most` characters of
+// it; the selection is clamped.
+void SetEditTextString(SEditText* field, const char* s, int32_t most = INT32_MAX);
 // True when the text equals the 8-bit string.
 bool EditTextEquals(const SEditText* field, const char* s);
 // Glyph index of a character code in the font, or kNoGlyph.

@@ -60,6 +60,7 @@ void STextFields::FieldRemoved(SPlacedObject* object) {
   else first_ = f->nextField;
   if (f->nextField) f->nextField->prevField = f->prevField;
   --liveFields;
+  heldText_ -= f->length;
   object->editText = nullptr;
   if (focused == object) {
     focused = nullptr;
@@ -90,18 +91,31 @@ void STextFields::RefreshEditText(SEditText* f) {
   const char* name = nullptr;
   STimeline* target = f->variable && timeline ? SplitVarPath(host_, f->variable, timeline, &name) : nullptr;
   if (target && name && *name) {
-    char* value = GetVariable(host_, timeline, f->variable);
+    // A plain name's value is read where it is (many fields on one long variable copy nothing).
+    char* copy = std::strchr(name, '.') ? GetVariable(host_, timeline, f->variable) : nullptr;
+    SVariable* v = copy ? nullptr : FindTimelineVariable(target, name);
+    const char* value = copy ? copy : (v ? v->value : nullptr);
     if (value) {
-      if (!EditTextEquals(f, value)) SetEditTextString(f, value);
+      if (!EditTextEquals(f, value)) SetText(f, value);
     } else if (f->initialText) {
-      SetEditTextString(f, f->initialText);
+      SetText(f, f->initialText);
       SetVariablePath(host_, timeline, f->variable, f->initialText, 0);
     }
-    FreeStr(value);
+    FreeStr(copy);
   } else if (f->initialText) {
-    SetEditTextString(f, f->initialText);
+    SetText(f, f->initialText);
   }
   RestoreFocus(f);
+}
+
+void STextFields::SetText(SEditText* f, const char* value) {
+  int64_t room = kMaxFieldText - (heldText_ - f->length);
+  size_t n = value ? std::strlen(value) : 0;
+  if (static_cast<int64_t>(n) > room)
+    TraceRefused(&textRefused_, "a field's text was cut: the fields hold all the text they may");
+  heldText_ -= f->length;
+  SetEditTextString(f, value, static_cast<int32_t>(room < INT32_MAX ? room : INT32_MAX));
+  heldText_ += f->length;
 }
 
 bool STextFields::RestoreFocus(SEditText* f) {
@@ -144,7 +158,7 @@ void STextFields::RefreshBound(STimeline* timeline, const char* name, int refres
     if ((f->object == focused && !refresh) || !BoundTo(f, timeline, name)) continue;
     refreshWork_ += copyWork;
     if (EditTextEquals(f, value)) continue;
-    SetEditTextString(f, value);
+    SetText(f, value);
     if (f->object->stage) f->object->stage->InvalidateObject(f->object);
   }
 }

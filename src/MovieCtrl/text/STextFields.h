@@ -45,6 +45,11 @@ class STextFields final : public SFieldHooks {
   // leave fields as they are.
   void RefreshBound(STimeline* timeline, const char* name, int refresh);
   static constexpr uint32_t kMaxRefreshWorkPerRun = 1 << 20;
+  // Characters all live fields hold together, the longest string's length (a character costs its
+  // layout about 15 bytes, and every draw lays a field out): a text given beyond is cut to the
+  // room left.
+  static constexpr int64_t kMaxFieldText = int64_t{1} << 20;
+  int64_t HeldText() const { return heldText_; }
   bool ScrollProperty(STimeline* timeline, const char* name, int operation, int32_t value, int32_t* out);
   // The timeline a field's variable is resolved from.
   static STimeline* FieldTimeline(const SPlacedObject* object);
@@ -64,10 +69,14 @@ class STextFields final : public SFieldHooks {
   bool BoundTo(SEditText* field, STimeline* timeline, const char* name);
   SEditText* FindBound(SPlacedObject* o, STimeline* timeline, const char* name);
   bool RestoreFocus(SEditText* field);
+  // The field's text from value, within the fields' bound.
+  void SetText(SEditText* field, const char* value);
   SActionHost* host_ = nullptr;
   SFontMovie* fonts_ = nullptr;
   SEditText* first_ = nullptr;
   uint32_t refreshRun_ = 0, refreshWork_ = 0, refreshRefused_ = 0;
+  int64_t heldText_ = 0;
+  uint32_t textRefused_ = 0;
 };
 
 }  // namespace movie

@@ -141,6 +141,13 @@ const Family kFamilies[] = {
     {"bound-doubling", 6, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.t, size_t(kMaxString)); }},
     {"bound-append", 3, true, [](auto&, const FamilyResult& r) { EXPECT_LE(r.t, size_t(kMaxString)); }},
     {"bound-fields", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.v, "999"); }},
+    // One field takes the whole longest string, the other 99 what is left of the fields' bound.
+    {"field-copies", 3, false,
+     [](const movie_test::TestHost& h, const FamilyResult& r) {
+       EXPECT_EQ(r.t, size_t(kMaxString));
+       EXPECT_EQ(h.textFields.liveFields, 100);
+       EXPECT_EQ(h.textFields.HeldText(), movie::STextFields::kMaxFieldText);
+     }},
     {"seek-pingpong", 3, false, [](auto&, const FamilyResult& r) { EXPECT_GT(r.state->refusedSeeks, 0u); }},
     {"call-far", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.calls, "3000"); }},
     {"target-paths", 3, false, [](auto&, const FamilyResult&) {}},
