@@ -22,8 +22,10 @@ TEST(ChunkAlloc, KeepEmptyReusesBlocks) {
   EXPECT_EQ(pool.blockCount, 2u);
   EXPECT_EQ(pool.inUse, 0u);
   EXPECT_EQ(pool.highWater, 8u);
+  EXPECT_EQ(pool.blocksWithFree, 2u);
   for (int i = 0; i < 8; ++i) ChunkAlloc(&pool);
   EXPECT_EQ(pool.blockCount, 2u);
+  EXPECT_EQ(pool.blocksWithFree, 0u);  // all full: the next item takes a new block without a search
   ChunkAllocFreeAll(&pool);
   EXPECT_EQ(pool.blockCount, 0u);
 }
@@ -36,15 +38,20 @@ TEST(ChunkAlloc, ReleasesEmptyBlockAndPrefersOldest) {
   void* b0 = ChunkAlloc(&pool);
   void* b1 = ChunkAlloc(&pool);
   EXPECT_EQ(pool.blockCount, 2u);
+  EXPECT_EQ(pool.blocksWithFree, 0u);
   ChunkFree(&pool, b1);
   ChunkFree(&pool, a1);
+  EXPECT_EQ(pool.blocksWithFree, 2u);
   EXPECT_EQ(static_cast<unsigned char*>(a1)[215], 0xBA);
   EXPECT_EQ(ChunkAlloc(&pool), a1);  // the first block's slot, not the newer block's
   ChunkFree(&pool, b0);
   EXPECT_EQ(pool.blockCount, 1u);  // the second block emptied and went back at once
+  EXPECT_EQ(pool.blocksWithFree, 0u);
   ChunkFree(&pool, a0);
+  EXPECT_EQ(pool.blocksWithFree, 1u);
   ChunkFree(&pool, a1);
   EXPECT_EQ(pool.blockCount, 0u);
+  EXPECT_EQ(pool.blocksWithFree, 0u);
   // Items are usable through their whole size (ASan checks the bounds).
   void* p = ChunkAlloc(&pool);
   std::memset(p, 1, ChunkItemSize(&pool));

@@ -40,7 +40,7 @@ void ChunkAllocInit(SChunkAlloc* pool, size_t itemSize, uint32_t itemsPerBlock, 
   pool->serialCounter = 0;
   pool->keepEmpty = keepEmpty;
   pool->first = pool->last = pool->current = nullptr;
-  pool->highWater = pool->blockCount = pool->inUse = pool->maxItems = 0;
+  pool->highWater = pool->blockCount = pool->inUse = pool->maxItems = pool->blocksWithFree = 0;
 }
 
 size_t ChunkItemSize(const SChunkAlloc* pool) { return pool->stride - kSlotHead; }
@@ -49,7 +49,8 @@ void* ChunkAlloc(SChunkAlloc* pool) {
   if (pool->maxItems && pool->inUse >= pool->maxItems) return nullptr;
   if (pool->current && !pool->current->freeHead) {
     pool->current = nullptr;
-    for (SChunkBlock* b = pool->first; b; b = b->next) {
+    // Many blocks all full (a pool that only grew) would make this search quadratic.
+    for (SChunkBlock* b = pool->blocksWithFree ? pool->first : nullptr; b; b = b->next) {
       if (b->freeHead) {
         pool->current = b;
         break;
@@ -77,10 +78,12 @@ void* ChunkAlloc(SChunkAlloc* pool) {
     }
     pool->current = b;
     pool->blockCount++;
+    pool->blocksWithFree++;
   }
   SChunkBlock* b = pool->current;
   void* slot = b->freeHead;
   b->freeHead = SlotNextFree(slot);
+  if (!b->freeHead) pool->blocksWithFree--;
   b->inUse++;
   if (++pool->inUse > pool->highWater) pool->highWater = pool->inUse;
   char* item = static_cast<char*>(slot) + kSlotHead;
@@ -97,6 +100,7 @@ void ChunkFree(SChunkAlloc* pool, void* item) {
     return;
   }
   std::memset(item, 0xBA, pool->stride - kSlotHead);
+  if (!b->freeHead) pool->blocksWithFree++;
   SlotNextFree(slot) = b->freeHead;
   b->freeHead = slot;
   b->inUse--;
@@ -108,6 +112,7 @@ void ChunkFree(SChunkAlloc* pool, void* item) {
     else pool->last = b->prev;
     if (pool->current == b) pool->current = pool->first;
     pool->blockCount--;
+    pool->blocksWithFree--;
     std::free(b);
     return;
   }
@@ -122,7 +127,7 @@ void ChunkAllocFreeAll(SChunkAlloc* pool) {
     b = next;
   }
   pool->first = pool->last = pool->current = nullptr;
-  pool->blockCount = pool->inUse = 0;
+  pool->blockCount = pool->inUse = pool->blocksWithFree = 0;
 }
 
 }  // namespace movie

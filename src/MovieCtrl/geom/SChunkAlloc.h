@@ -21,6 +21,7 @@ struct SChunkAlloc {
   uint32_t blockCount;
   uint32_t inUse;
   uint32_t maxItems;       // items in use at most (0: no limit); past it allocation fails
+  uint32_t blocksWithFree; // blocks with a free slot: none means no search for one
 };
 
 void ChunkAllocInit(SChunkAlloc* pool, size_t itemSize, uint32_t itemsPerBlock, bool keepEmpty,
