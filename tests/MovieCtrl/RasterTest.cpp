@@ -277,3 +277,38 @@ TEST(Raster, QuarterPixelUnitsStayInsideTheSurface) {
   EXPECT_EQ(r.Pixel(0, 0), kRed);
   EXPECT_EQ(r.Pixel(31, 15), kRed);
 }
+
+// Thousands of layers crossing one row, each starting left of the one above it, so that every
+// colour turned on walks the whole list of visible colours: a row of quadratic work. The frame's
+// work stops inside the row, at most one edge's walk past the budget.
+TEST(Raster, ManyLayersCrossingOneRowStopWhenTheWorkIsSpent) {
+  const int kLayers = 3000, kWidth = 256;
+  const uint64_t kBudget = 200000;
+  for (bool antialias : {false, true}) {
+    SCOPED_TRACE(antialias ? "anti-aliased" : "aliased");
+    TestRenderer r(kWidth, 4);
+    r.Clear(kWhite);
+    r.SetAntialias(antialias);
+    r.raster.bitsValid = true;
+    for (int i = 0; i < kLayers; ++i) {
+      int fill = r.AddSolid(255, i % 200, 0);
+      double x0 = 200.0 * (kLayers - 1 - i) / kLayers;
+      r.Rect(x0, 0, kWidth, 4);
+      r.EndObject(fill, kRuleToggle);
+    }
+    r.raster.workLeft = kBudget;
+    r.Paint();
+    EXPECT_TRUE(r.raster.incomplete);
+    // One edge past the budget: a walk over every layer, a run of the whole row, the edge itself.
+    uint64_t oneEdge = 2 * kLayers * kWorkListStep + 4 * kWidth * kWorkPixel + kWorkEdge;
+    EXPECT_GE(r.raster.workDone, kBudget);
+    EXPECT_LE(r.raster.workDone, kBudget + oneEdge);
+    EXPECT_EQ(r.raster.workLeft, 0u);
+    // Stopped early in the first row: its right end and every later row stay as they were.
+    EXPECT_EQ(r.Pixel(kWidth - 1, 0), kWhite);
+    EXPECT_EQ(r.Pixel(0, 2), kWhite);
+    if (!antialias) {
+      EXPECT_NE(r.Pixel(1, 0), kWhite);  // the first layers were painted
+    }
+  }
+}

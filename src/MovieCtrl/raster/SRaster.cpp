@@ -30,7 +30,7 @@ int32_t RoundFixed(int64_t f) { return (int32_t)((f + 32768) >> 16); }
 }  // namespace
 
 SRaster::SRaster()
-    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false), incomplete(false), workLeft(UINT64_MAX),
+    : antialias(false), bitsValid(false), smoothBitmaps(false), ditherMode(1), solidDither(1), edgesAdded(false), incomplete(false), workLeft(UINT64_MAX), workDone(0),
       layer(0), patternX(0), patternY(0), bits_(nullptr), visible_(nullptr), lastX_(0), subRow_(0),
       active_(nullptr), work_(0), yIndex_(nullptr), yCapacity_(0), rowCount_(0), runs_(nullptr), runCursor_(nullptr),
       pendingOn_(false), pendingX_(0) {
@@ -256,7 +256,7 @@ void SRaster::InsertVisible(SRasterColor* c) {
   SRasterColor** link = &visible_;
   while (*link && (*link)->order >= c->order) {
     link = &(*link)->nextVisible;
-    ++work_;
+    work_ += kWorkListStep;
   }
   c->nextVisible = *link;
   *link = c;
@@ -264,7 +264,7 @@ void SRaster::InsertVisible(SRasterColor* c) {
 
 void SRaster::RemoveVisible(SRasterColor* c) {
   for (SRasterColor** link = &visible_; *link; link = &(*link)->nextVisible) {
-    ++work_;
+    work_ += kWorkListStep;
     if (*link == c) {
       *link = c->nextVisible;
       c->nextVisible = nullptr;
@@ -312,6 +312,7 @@ void SRaster::ApplyRule(SActiveEdge* a) {
 int SRaster::CollectStack(SRasterColor** stack, int max) {
   int count = 0;
   for (SRasterColor* c = visible_; c; c = c->nextVisible) {
+    work_ += kWorkListStep;
     if (c->kind == kColorClip) continue;
     bool shown = true;
     for (SRasterColor* k = c->clipChain; k; k = k->nextClip)
@@ -332,15 +333,16 @@ void SRaster::PaintRunTo(int32_t x) {
   if (x1 < clip_.xmin) x1 = clip_.xmin;
   if (x2 > clip_.xmax) x2 = clip_.xmax;
   if (x1 >= x2) return;
-  work_ += (uint64_t)(x2 - x1);
   if (antialias) {
     SRasterColor* stack[kRunStackMax];
     int count = CollectStack(stack, kRunStackMax);
+    work_ += (uint64_t)(x2 - x1) * (uint64_t)count * kWorkSample;
     if (count) RecordRun(x1, x2, stack, count);
     return;
   }
   SRasterColor* stack[255];
   int count = CollectStack(stack, 255);
+  work_ += (uint64_t)(x2 - x1) * (uint64_t)count * kWorkPixel;
   if (count) PaintStack(x1, x2, stack, count);
 }
 
@@ -480,8 +482,12 @@ void SRaster::PaintRuns(int32_t y) {
   lastX_ = INT32_MIN;
   SActiveEdge* a = active_;
   while (a) {
+    if (work_ >= workLeft) {  // spent inside the row: the rest of it stays as it was
+      incomplete = true;
+      break;
+    }
     SActiveEdge* next = a->next;
-    ++work_;
+    work_ += kWorkEdge;
     ApplyRule(a);
     if (a->endY <= y + 1) {
       if (a->prev) a->prev->next = a->next;
@@ -529,6 +535,7 @@ void SRaster::PaintBits() {
   FreeActiveEdges();
   FreeRuns();
   RowTargetFree(&target_);
+  workDone = work_;
   workLeft -= work_ < workLeft ? work_ : workLeft;
 }
 

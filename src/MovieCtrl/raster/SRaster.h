@@ -16,6 +16,17 @@ namespace movie {
 
 struct SActiveEdge;
 
+// Painting work, in units of about a nanosecond of a Release build (from a half to one and a
+// half, measured on the installer's movies, sprite fan-outs, 65,535 objects and a million edges):
+// a quarter-pixel sample of one colour in one sub-row when anti-aliased; a pixel of one colour
+// when not (about what its 16 samples cost); a step along the list of visible colours (2 ns when
+// the colours lie together, up to 6 when thousands lie spread over their pool); an edge set up or
+// applied and stepped to the next row.
+const uint64_t kWorkSample = 1;
+const uint64_t kWorkPixel = 16;
+const uint64_t kWorkListStep = 4;
+const uint64_t kWorkEdge = 32;
+
 class SRaster {
  public:
   SRaster();
@@ -46,10 +57,11 @@ class SRaster {
   // Since the last AttachBits an edge or a run could not be held (a pool ran out): the rows
   // painted miss something.
   bool incomplete;
-  // Work the painting may still do, counted as it happens: edges applied, steps along the list of
-  // visible colours and pixels painted. Once it is spent the remaining rows are left as they
-  // were and `incomplete` is set. No limit unless the owner sets one (the stage does, per frame).
+  // Work the painting may still do, counted as it happens (kWork*) and checked after every edge:
+  // once it is spent the rest of the row and the remaining rows are left as they were and
+  // `incomplete` is set. No limit unless the owner sets one (the stage does, per frame).
   uint64_t workLeft;
+  uint64_t workDone;  // counted by the last PaintBits
   uint32_t layer;
   int32_t patternX, patternY;  // origin of the solid patterns
   // Pools of the colour cache: gradient ramps (257 words) and colour-transform lookup tables.

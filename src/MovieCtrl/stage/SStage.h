@@ -19,9 +19,10 @@ class STimeline;
 
 namespace movie {
 
-// Painting work one frame may do (see SRaster::workLeft): over 30 times what the installer's own
-// movies need for a whole frame in high quality (about 4 million).
-const uint64_t kFrameWork = 1ull << 27;
+// Painting work one frame may do (see SRaster::workLeft): at most about a quarter of a second of
+// a Release build; over 50 times what the installer's own movies need for their largest frame in
+// either quality (about 4.6 million), and enough for 65,535 objects or a million edges at once.
+const uint64_t kFrameWork = 1ull << 28;
 
 const uint32_t kBackgroundWhite = 0xFFFFFFFFu;  // packed: red low byte, then green, blue, alpha
 const int kMaxDamage = 4;
