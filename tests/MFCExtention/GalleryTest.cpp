@@ -167,29 +167,8 @@ windriver::Image CaptureOwnDC(HWND w)
 {
     RECT wr;
     GetWindowRect(w, &wr);
-    windriver::Image img;
-    img.width = wr.right - wr.left;
-    img.height = wr.bottom - wr.top;
     HDC wdc = GetWindowDC(w);
-    HDC mem = CreateCompatibleDC(wdc);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = img.width;
-    bi.bmiHeader.biHeight = -img.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, img.width, img.height, wdc, 0, 0, SRCCOPY);
-    GdiFlush();
-    img.pixels.resize(size_t(img.width) * size_t(img.height));
-    const BYTE* p = static_cast<const BYTE*>(bits);
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
+    windriver::Image img = windriver::CaptureDC(wdc, 0, 0, wr.right - wr.left, wr.bottom - wr.top);
     ReleaseDC(w, wdc);
     return img;
 }

@@ -103,37 +103,43 @@ void PressKey(HWND hWnd, UINT vk)
     PostMessageW(hWnd, WM_KEYUP, vk, LPARAM(0xC0000001u));
 }
 
-Image Capture(HWND hWnd, const RECT* rect)
+Image CaptureDC(HDC dc, int x, int y, int width, int height)
 {
-    RECT wr;
-    GetWindowRect(hWnd, &wr);
-    RECT r = rect ? *rect : RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
     Image img;
-    img.width = r.right - r.left;
-    img.height = r.bottom - r.top;
-    if (img.width <= 0 || img.height <= 0)
-        return Image();
-    // From the screen, so that what lies outside a window region shows as it is seen.
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
+    if (width <= 0 || height <= 0)
+        return img;
+    img.width = width;
+    img.height = height;
+    HDC mem = CreateCompatibleDC(dc);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = img.width;
-    bi.bmiHeader.biHeight = -img.height;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, img.width, img.height, screen, wr.left + r.left, wr.top + r.top, SRCCOPY);
+    BitBlt(mem, 0, 0, width, height, dc, x, y, SRCCOPY);
     GdiFlush();
-    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    img.pixels.resize(size_t(width) * size_t(height));
     const BYTE* p = static_cast<const BYTE*>(bits);
     for (size_t i = 0; i < img.pixels.size(); ++i)
         img.pixels[i] = RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
+    return img;
+}
+
+Image Capture(HWND hWnd, const RECT* rect)
+{
+    RECT wr;
+    GetWindowRect(hWnd, &wr);
+    RECT r = rect ? *rect : RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    // From the screen, so that what lies outside a window region shows as it is seen.
+    HDC screen = GetDC(nullptr);
+    Image img = CaptureDC(screen, wr.left + r.left, wr.top + r.top, r.right - r.left, r.bottom - r.top);
     ReleaseDC(nullptr, screen);
     return img;
 }

@@ -43,6 +43,8 @@ inline bool PixelsDiffer(COLORREF a, COLORREF b, int tolerance)
     return abs(GetRValue(a) - GetRValue(b)) > tolerance || abs(GetGValue(a) - GetGValue(b)) > tolerance ||
            abs(GetBValue(a) - GetBValue(b)) > tolerance;
 }
+// Copies a rectangle of a device context's pixels.
+Image CaptureDC(HDC dc, int x, int y, int width, int height);
 // Captures a region of the window (window coordinates; the whole window when rect is NULL).
 Image Capture(HWND hWnd, const RECT* rect = nullptr);
 // Writes the image as PNG; false on failure.

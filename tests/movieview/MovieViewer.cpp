@@ -96,31 +96,8 @@ windriver::Image CaptureClient(HWND hWnd, const RECT* rect)
     RECT cr;
     ::GetClientRect(hWnd, &cr);
     RECT r = rect ? *rect : cr;
-    windriver::Image img;
-    img.width = r.right - r.left;
-    img.height = r.bottom - r.top;
-    if (img.width <= 0 || img.height <= 0)
-        return windriver::Image();
     HDC dc = ::GetDC(hWnd);
-    HDC mem = ::CreateCompatibleDC(dc);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = img.width;
-    bi.bmiHeader.biHeight = -img.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(mem, dib);
-    ::BitBlt(mem, 0, 0, img.width, img.height, dc, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    img.pixels.resize(size_t(img.width) * size_t(img.height));
-    const BYTE* p = static_cast<const BYTE*>(bits);
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
-    ::SelectObject(mem, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(mem);
+    windriver::Image img = windriver::CaptureDC(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
     ::ReleaseDC(hWnd, dc);
     return img;
 }
