@@ -3,13 +3,13 @@
 // set of tables (one of them broken), a sprite and its clone, a movie loaded into a sprite and a
 // clone of that, and a parent of 40 children whose depths are replaced and removed.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "../intake/JpegBytes.h"
 #include "StageBytes.h"
 
 using namespace stage_test;
@@ -34,28 +34,7 @@ std::vector<uint8_t> Square(uint16_t id, int32_t x0, int32_t y0, int32_t x1, int
 std::vector<uint8_t> SolidJpeg(uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> pixels;
   for (int i = 0; i < 64; ++i) pixels.insert(pixels.end(), {r, g, b});
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = c.image_height = 8;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < 8) {
-    JSAMPROW row = &pixels[static_cast<size_t>(c.next_scanline) * 24];
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> v(out, out + size);
-  std::free(out);
-  return v;
+  return EncodeJpeg(8, 8, 3, pixels);
 }
 
 // Where the frame header (SOF0) of a JPEG stream starts.
