@@ -93,6 +93,22 @@ struct Seams
     }
 };
 
+// Moves the pointer and has the dialog's thread take the mouse messages the move makes (the move
+// itself and the leave message of a window that tracked the pointer) before the test goes on: a
+// move taken late would land in the middle of the next step (a hover again after it was cancelled,
+// or a press released outside the button).
+void MoveCursor(CGalleryDlg& dlg, int x, int y)
+{
+    SetCursorPos(x, y);
+    dlg.OnUiThread([] {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    });
+}
+
 void ClickByMouse(HWND w)
 {
     SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -158,7 +174,7 @@ TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
     // Hover follows the pointer; the hover sound plays once on entering.
     RECT r;
     GetWindowRect(hover, &r);
-    SetCursorPos(r.left + 30, r.top + 10);
+    MoveCursor(dlg, r.left + 30, r.top + 10);
     SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(30, 10));
     EXPECT_TRUE(dlg.buttons[1].IsMouseOver());
     SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(31, 10));
@@ -170,7 +186,7 @@ TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
     }
     // The pointer over another window cancels the hover.
     GetWindowRect(normal, &r);
-    SetCursorPos(r.left + 30, r.top + 10);
+    MoveCursor(dlg, r.left + 30, r.top + 10);
     SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(-80, 10));
     EXPECT_FALSE(dlg.buttons[1].IsMouseOver());
 

@@ -95,5 +95,15 @@ template <class Dlg> struct ModalThread
             thread.join();
         return result;
     }
-    ~ModalThread() { Join(); }
+    // A test that stopped half-way (a failed assertion) leaves its dialog open: close it rather
+    // than wait for ever.
+    ~ModalThread()
+    {
+        while (thread.joinable() && result == -2) {
+            if (HWND h = dlg.m_hWnd)
+                ::PostMessageW(h, WM_CLOSE, 0, 0);
+            ::Sleep(50);
+        }
+        Join();
+    }
 };
