@@ -716,6 +716,100 @@ TEST(SkinBehaviour, FolderPickerTitleLayoutAndResult)
     RemoveDirectoryW(chosen.c_str());
 }
 
+namespace {
+
+std::vector<LPARAM> g_enableOk;
+
+// Stands in for the browser window: records what the callback asks of its OK button.
+LRESULT CALLBACK BrowserStandIn(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == BFFM_ENABLEOK)
+        g_enableOk.push_back(l);
+    return DefWindowProcW(h, msg, w, l);
+}
+
+// A shortcut at link to target.
+bool MakeShortcut(const std::wstring& link, const std::wstring& target)
+{
+    IShellLinkW* sl = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&sl))))
+        return false;
+    sl->SetPath(target.c_str());
+    IPersistFile* pf = nullptr;
+    bool saved = SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf))) &&
+                 SUCCEEDED(pf->Save(link.c_str(), TRUE));
+    if (pf)
+        pf->Release();
+    sl->Release();
+    return saved;
+}
+
+} // namespace
+
+// The browser's selection decides OK: a folder that exists leaves OK as the browser set it; a
+// shortcut (to a folder too), a folder that is gone and an item without a path disable it.
+TEST(SkinBehaviour, FolderPickerDisablesOkForShortcutsAndMissingFolders)
+{
+    REQUIRE_DISPLAY();
+    CoInitialize(nullptr);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring base = std::wstring(temp) + L"skin-pick-ok-" + std::to_wstring(GetCurrentProcessId());
+    std::wstring folder = base + L"\\folder", gone = base + L"\\gone", link = base + L"\\folder.lnk";
+    CreateDirectoryW(base.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(gone.c_str(), nullptr);
+    ASSERT_TRUE(MakeShortcut(link, folder));
+    auto parse = [](const std::wstring& path) {
+        PIDLIST_ABSOLUTE pidl = nullptr;
+        SHParseDisplayName(path.c_str(), nullptr, &pidl, 0, nullptr);
+        return pidl;
+    };
+    PIDLIST_ABSOLUTE computer = nullptr;
+    SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer);
+    struct Case
+    {
+        const char* what;
+        PIDLIST_ABSOLUTE pidl;
+        bool disabled;
+    } cases[] = {
+        {"a folder", parse(folder), false},
+        {"a shortcut to the folder", parse(link), true},
+        {"a folder removed since", parse(gone), true},
+        {"an item without a path", computer, true},
+        {"no item", nullptr, true},
+    };
+    RemoveDirectoryW(gone.c_str());
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = BrowserStandIn;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"SkinPickerStandIn";
+    RegisterClassW(&wc);
+    HWND standIn = CreateWindowW(wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, standIn);
+    for (const Case& c : cases) {
+        if (c.what != std::string("no item")) {
+            ASSERT_NE(nullptr, c.pidl) << c.what;
+        }
+        g_enableOk.clear();
+        EXPECT_EQ(0, BrowseCallbackProc(standIn, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(c.pidl), 0)) << c.what;
+        if (c.disabled) {
+            ASSERT_EQ(1u, g_enableOk.size()) << c.what;
+            EXPECT_EQ(FALSE, g_enableOk[0]) << c.what;
+        } else {
+            EXPECT_TRUE(g_enableOk.empty()) << c.what;
+        }
+        CoTaskMemFree(c.pidl);
+    }
+    DestroyWindow(standIn);
+    DeleteFileW(link.c_str());
+    RemoveDirectoryW(folder.c_str());
+    RemoveDirectoryW(base.c_str());
+    CoUninitialize();
+}
+
 TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
 {
     REQUIRE_DISPLAY();
