@@ -97,9 +97,8 @@ struct Seams
 // itself and the leave message of a window that tracked the pointer) before the test goes on: a
 // move taken late would land in the middle of the next step (a hover again after it was cancelled,
 // or a press released outside the button).
-void MoveCursor(CGalleryDlg& dlg, int x, int y)
+void TakeInput(CGalleryDlg& dlg)
 {
-    SetCursorPos(x, y);
     dlg.OnUiThread([] {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE)) {
@@ -107,6 +106,12 @@ void MoveCursor(CGalleryDlg& dlg, int x, int y)
             DispatchMessageW(&m);
         }
     });
+}
+
+void MoveCursor(CGalleryDlg& dlg, int x, int y)
+{
+    SetCursorPos(x, y);
+    TakeInput(dlg);
 }
 
 void ClickByMouse(HWND w)
@@ -894,6 +899,74 @@ TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
     dlg.OnUiThread([&] { back = dlg.list.SetBkBitmap(195); });
     EXPECT_TRUE(back);
     EXPECT_TRUE(dlg.list.HasBkBitmap());
+
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
+// A column divider dragged by the pointer: while the drag goes on, the background is painted anew
+// from the pointer to the right edge (the columns right of it move over the fixed bitmap).
+TEST(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    // A license list with a header, in the place of the gallery's own.
+    CImageListCtrl cols;
+    HWND list = nullptr, header = nullptr;
+    dlg.OnUiThread([&] {
+        CRect r;
+        dlg.list.GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        dlg.list.ShowWindow(SW_HIDE);
+        cols.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, r, &dlg, 4400);
+        cols.SetTextBkColor(CLR_NONE);
+        cols.SetBkBitmap(195);
+        cols.InsertColumn(0, L"Term", LVCFMT_LEFT, 150);
+        cols.InsertColumn(1, L"Meaning", LVCFMT_LEFT, 120);
+        for (int i = 0; i < 20; ++i) {
+            cols.InsertItem(i, (L"Row " + std::to_wstring(i)).c_str());
+            cols.SetItemText(i, 1, L"second column");
+        }
+        list = cols.m_hWnd;
+        header = ListView_GetHeader(list);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    });
+    ASSERT_NE(nullptr, header);
+    RECT hr, lr, wr;
+    GetWindowRect(header, &hr);
+    GetWindowRect(list, &lr);
+    GetWindowRect(h, &wr);
+    const int y = (hr.top + hr.bottom) / 2, grab = hr.left + 147, to = hr.left + 90;
+    MoveCursor(dlg, grab, y);
+    // Stale pixels over the rows, as the columns' old places would leave.
+    dlg.OnUiThread([&] {
+        RECT c;
+        GetClientRect(list, &c);
+        c.top = hr.bottom - lr.top;
+        HDC dc = GetDC(list);
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &c, magenta);
+        DeleteObject(magenta);
+        ReleaseDC(list, dc);
+    });
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab - hr.left, y - hr.top));
+    TakeInput(dlg);
+    MoveCursor(dlg, to, y);
+    // The drag is still on: the column follows the pointer, and the rows are painted.
+    EXPECT_EQ(to - hr.left + 3, ListView_GetColumnWidth(list, 0));
+    dlg.OnUiThread([&] { UpdateWindow(list); });
+    RECT right = {to - wr.left + 1, hr.bottom - wr.top, lr.right - wr.left - 2, lr.bottom - wr.top - 2};
+    windriver::Image img = windriver::Capture(h, &right);
+    int stale = 0;
+    for (COLORREF c : img.pixels)
+        stale += c == RGB(255, 0, 255);
+    EXPECT_EQ(0, stale) << "stale pixels right of the pointer";
+    PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(to - hr.left, y - hr.top));
+    TakeInput(dlg);
+    dlg.OnUiThread([&] { cols.DestroyWindow(); });
 
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
