@@ -972,6 +972,82 @@ TEST(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
     EXPECT_EQ(IDCANCEL, run.Join());
 }
 
+// On a 256-colour screen the license list puts its bitmap's own colours into the system palette
+// when it is asked to (WM_QUERYNEWPALETTE) and again after another window changed the palette,
+// but not after a change it made itself. (Run on the 8-bit screen by skins_progress_depth8.)
+TEST(SkinBehaviour, ListPaletteRealisedOnPaletteScreens)
+{
+    REQUIRE_DISPLAY();
+    HDC screen = GetDC(nullptr);
+    const bool paletted = GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE;
+    ReleaseDC(nullptr, screen);
+    if (!paletted)
+        GTEST_SKIP() << "not a palette screen";
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    HWND list = GetDlgItem(h, IDC_LIST);
+    PALETTEENTRY own[256] = {};
+    const UINT n = GetPaletteEntries(static_cast<HPALETTE>(dlg.list.GetPalette().m_hObject), 0, 256, own);
+    ASSERT_EQ(256u, n);  // bitmap 195's colour table
+    auto ownInSystem = [&] {
+        PALETTEENTRY sys[256] = {};
+        HDC dc = GetDC(nullptr);
+        UINT k = GetSystemPaletteEntries(dc, 0, 256, sys);
+        ReleaseDC(nullptr, dc);
+        UINT found = 0;
+        for (UINT i = 0; i < n; ++i)
+            for (UINT j = 0; j < k; ++j)
+                if (sys[j].peRed == own[i].peRed && sys[j].peGreen == own[i].peGreen && sys[j].peBlue == own[i].peBlue) {
+                    ++found;
+                    break;
+                }
+        return found;
+    };
+    // Another window's palette of 236 colours of its own.
+    struct
+    {
+        WORD version, count;
+        PALETTEENTRY entries[236];
+    } other = {0x300, 236, {}};
+    for (int i = 0; i < 236; ++i)
+        other.entries[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+    HPALETTE otherPal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&other));
+    auto otherTakesThePalette = [&] {
+        dlg.OnUiThread([&] {
+            HDC dc = GetDC(h);
+            HPALETTE old = SelectPalette(dc, otherPal, FALSE);
+            RealizePalette(dc);
+            SelectPalette(dc, old, TRUE);
+            ReleaseDC(h, dc);
+        });
+        ASSERT_LT(ownInSystem(), n);
+    };
+    struct
+    {
+        const char* what;
+        UINT msg;
+        HWND changer;
+        bool realised;
+    } cases[] = {
+        {"asked for its palette", WM_QUERYNEWPALETTE, nullptr, true},
+        {"after another window's change", WM_PALETTECHANGED, h, true},
+        {"after its own change", WM_PALETTECHANGED, list, false},
+    };
+    for (const auto& c : cases) {
+        otherTakesThePalette();
+        SendMessageW(list, c.msg, reinterpret_cast<WPARAM>(c.changer), 0);
+        if (c.realised)
+            EXPECT_EQ(n, ownInSystem()) << c.what;
+        else
+            EXPECT_LT(ownInSystem(), n) << c.what;
+    }
+    DeleteObject(otherPal);
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
 TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
 {
     REQUIRE_DISPLAY();
