@@ -251,6 +251,84 @@ TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
     EXPECT_EQ(IDCANCEL, run.Join());
 }
 
+// The shade surfaces: the normal one's palette is the ramp from the shadow through the face to the
+// highlight colour, tinted by the colouring; the hover surface has the same pixels, its palette
+// the given share of the way on to the highlight colour, and it is what shows under the pointer.
+TEST(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
+{
+    REQUIRE_DISPLAY();
+    CGalleryDlg dlg;
+    ModalThread<CGalleryDlg> run(dlg);
+    HWND h = Ready(dlg);
+    ASSERT_NE(nullptr, h);
+    const COLORREF S = GetSysColor(COLOR_BTNSHADOW), F = GetSysColor(COLOR_BTNFACE), H = GetSysColor(COLOR_BTNHIGHLIGHT);
+    struct Case
+    {
+        UINT style;
+        BYTE noise, highlight, coloring;
+        COLORREF color;
+    } cases[] = {
+        {2, 8, 10, 0, 0},  // the installer's buttons
+        {3, 4, 50, 30, RGB(200, 0, 40)},
+    };
+    CShadeButton& b = dlg.buttons[1];
+    HWND hover = GetDlgItem(h, IDC_BTN_HOVER);
+    for (const Case& c : cases) {
+        dlg.OnUiThread([&] {
+            b.ApplyShadeStyle(c.style, c.noise, c.highlight, c.coloring, c.color);
+            SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(-80, 10));  // not hovered
+        });
+        const CDibImage &normal = b.GetNormalSurface(), &lit = b.GetHoverSurface();
+        RECT r;
+        GetWindowRect(hover, &r);
+        ASSERT_EQ(DWORD(r.right - r.left), normal.GetWidth());
+        ASSERT_EQ(normal.GetSize(), lit.GetSize());
+        EXPECT_EQ(0, memcmp(normal.GetBits(), lit.GetBits(), normal.GetLineWidth() * normal.GetHeight()));
+        int wrongNormal = 0, wrongLit = 0;
+        for (int i = 0; i < 256; ++i) {
+            auto ramp = [&](int shift) {
+                int s = (S >> shift) & 255, f = (F >> shift) & 255, hi = (H >> shift) & 255;
+                int v = i < 128 ? (s * (128 - i) + f * i) / 128 : (f * (128 - (i - 127)) + hi * (i - 127)) / 128;
+                int tinted = (v * (100 - c.coloring) + int((c.color >> shift) & 255) * c.coloring) / 100;
+                return std::make_pair(tinted, (tinted * (100 - c.highlight) + hi * c.highlight) / 100);
+            };
+            auto r = ramp(0), g = ramp(8), bl = ramp(16);
+            RGBQUAD n = normal.GetPaletteColor(BYTE(i)), l = lit.GetPaletteColor(BYTE(i));
+            wrongNormal += n.rgbRed != r.first || n.rgbGreen != g.first || n.rgbBlue != bl.first;
+            wrongLit += l.rgbRed != r.second || l.rgbGreen != g.second || l.rgbBlue != bl.second;
+        }
+        EXPECT_EQ(0, wrongNormal) << "style " << c.style;
+        EXPECT_EQ(0, wrongLit) << "style " << c.style;
+
+        // Under the pointer the hover surface shows: the left edge's pixels (left of the caption,
+        // inside the border) are the lit palette's colours of the surface's pixels.
+        MoveCursor(dlg, r.left + 30, r.top + 10);
+        dlg.OnUiThread([&] {
+            SendMessageW(hover, WM_MOUSEMOVE, 0, MAKELPARAM(30, 10));
+            RedrawWindow(hover, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        });
+        ASSERT_TRUE(b.IsMouseOver());
+        RECT wr;
+        GetWindowRect(h, &wr);
+        const int x0 = 3, x1 = 9;
+        RECT edge = {r.left - wr.left + x0, r.top - wr.top + 3, r.left - wr.left + x1, r.bottom - wr.top - 3};
+        windriver::Image img = windriver::Capture(h, &edge);
+        int wrong = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                // Stored rows count from the bottom.
+                const DWORD row = normal.GetHeight() - 1 - DWORD(y + 3);
+                BYTE index = lit.GetBits()[row * lit.GetLineWidth() + DWORD(x + x0)];
+                RGBQUAD q = lit.GetPaletteColor(index);
+                wrong += img.At(x, y) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            }
+        EXPECT_EQ(0, wrong) << "style " << c.style;
+        MoveCursor(dlg, wr.left + 2, wr.top + 2);
+    }
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IDCANCEL, run.Join());
+}
+
 // The state bitmaps own what they are given; the grey copy is the weighted grey of each pixel.
 TEST(SkinBehaviour, StateBitmapsOwnTheirImagesAndMakeTheGreyCopy)
 {
