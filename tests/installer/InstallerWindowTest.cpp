@@ -2,6 +2,7 @@
 // program runs it, a driver thread clicking through the pages as a user would, the message-box
 // seam answering, and what the install leaves checked in the file system and the registry.
 // Every page and small dialog is captured and compared with a golden a person has looked at.
+// Run through tests/MovieCtrl/sound/wine-capture.sh, the pages' movies are heard on a device.
 #include "InstallWorker.h"
 #include "MessageTable.h"
 #include "QuorvalantDlg.h"
@@ -9,14 +10,25 @@
 #include "ShellOpen.h"
 #include "WindowDriver.h"
 #include "TestFiles.h"
+#include "MFCExtention/ImageButton.h"
+#include "MovieCtrl/win32/SNativeSound.h"
+#include "MovieCtrl/win32/SPlayerControl.h"
+#include "support/SAudioRender.h"
 
 #include <gtest/gtest.h>
 
 #include <direct.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +160,7 @@ protected:
     {
         CQuorvalantDlg dlg;
         dlg.m_strArchive = archive.c_str();
+        dialog = &dlg;
         std::thread driver([&] {
             HWND h = windriver::WaitForWindow(L"Quorvalant 0.5a");
             run.Check(h != nullptr, "the main dialog did not appear");
@@ -164,6 +177,7 @@ protected:
         });
         INT_PTR result = dlg.DoModal();
         driver.join();
+        dialog = nullptr;
         for (const std::string& f : run.failures)
             ADD_FAILURE() << f;
         return result;
@@ -207,6 +221,7 @@ protected:
     std::wstring In(const wchar_t* rel) const { return folder + L"\\" + rel; }
 
     std::wstring root, start, archive, folder;
+    CQuorvalantDlg* dialog = nullptr;  // while Run runs it
     Boxes boxes;
     std::vector<std::wstring> opened;
     Script run;
@@ -466,3 +481,247 @@ TEST_F(InstallerWindow, SecondDiskDialogTakesTheTypedFolder)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const char* path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+long long FileBytes(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a))
+        return 0;
+    return (long long)a.nFileSizeHigh << 32 | a.nFileSizeLow;
+}
+
+std::vector<uint8_t> MovieResource(int id)
+{
+    HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"MOVIERESOURCE");
+    HGLOBAL g = r ? LoadResource(nullptr, r) : nullptr;
+    const uint8_t* p = g ? static_cast<const uint8_t*>(LockResource(g)) : nullptr;
+    return p ? std::vector<uint8_t>(p, p + SizeofResource(nullptr, r)) : std::vector<uint8_t>();
+}
+
+// Sound as the device took it: the 16-bit stereo values from the first sample frame that is not
+// silent, with every run of 64 or more silent sample frames taken out. A device left waiting by a
+// busy machine plays silence until the next buffer comes: that is time lost, not sound (the
+// movies' own sound has no such run).
+struct Heard
+{
+    explicit Heard(const std::vector<uint8_t>& b)
+    {
+        const size_t kGap = 64 * 4;
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0)
+            i++;
+        lead = i &= ~size_t(3);
+        while (i + 4 <= b.size()) {
+            size_t j = i;
+            while (j + 4 <= b.size() && !(b[j] | b[j + 1] | b[j + 2] | b[j + 3]))
+                j += 4;
+            if (j - i >= kGap)
+                gaps.emplace_back(i, j - i);
+            for (size_t k = j - i >= kGap ? j : i; k < j + 4 && k + 1 < b.size(); k += 2)
+                values.push_back(int16_t(uint16_t(b[k] | b[k + 1] << 8)));
+            i = j + 4;
+        }
+    }
+    // The bytes of sound the device had taken when it had taken `pos` bytes in all.
+    long long SoundBytes(long long pos) const
+    {
+        long long n = pos - (long long)lead;
+        for (const auto& g : gaps)
+            if ((long long)g.first < pos)
+                n -= std::min((long long)g.second, pos - (long long)g.first);
+        return n;
+    }
+    std::vector<int16_t> values;
+    size_t lead = 0;                                 // silent bytes before the first sound
+    std::vector<std::pair<size_t, size_t>> gaps;  // (byte, length) of each run taken out
+};
+
+std::vector<uint8_t> OfflineMix(int id, uint32_t ms)
+{
+    movie_test::AudioRender render;  // the device's format under Wine: 22 kHz 16-bit stereo
+    std::string error;
+    EXPECT_TRUE(movie_test::RenderAudio(MovieResource(id), ms, &render, &error)) << error;
+    return render.pcm;
+}
+
+size_t FirstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t n)
+{
+    size_t i = 0;
+    while (i < n && a[i] == b[i])
+        i++;
+    return i;
+}
+
+// The best normalised correlation of a (shifted by up to `reach` sample frames either way) with b
+// over b's values [from, to).
+double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t from, size_t to,
+                   long reach)
+{
+    double best = 0;
+    for (long lag = -reach * 2; lag <= reach * 2; lag += 2) {
+        if (long(from) + lag < 0 || to + lag > a.size() || to > b.size())
+            continue;
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = from; i < to; i++) {
+            double x = a[i + lag], y = b[i];
+            ab += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        if (aa > 0 && bb > 0)
+            best = std::max(best, ab / std::sqrt(aa * bb));
+    }
+    return best;
+}
+
+BOOL NoClick(void*, LPCWSTR, HMODULE, DWORD) { return TRUE; }
+
+// What the movie window's frame timer leaves behind: after each step the player takes on it, the
+// device bytes heard so far and the frame shown. The player's rule is that a step brings the
+// frame to the stream sound's clock, so the two are compared there (between steps a starved
+// window thread falls behind the sound by as long as it waits, which says nothing of the rule).
+struct FrameSteps
+{
+    static void Begin(CMovieStatic* movie, const char* capture)
+    {
+        s_movie = movie;
+        s_capture = capture;
+        s_super = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(movie->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    static std::vector<std::pair<long long, int>> End()
+    {
+        SetWindowLongPtrW(s_movie->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_super));
+        std::lock_guard<std::mutex> lock(s_lock);
+        return std::move(s_steps);
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT message, WPARAM w, LPARAM l)
+    {
+        LRESULT r = CallWindowProcW(s_super, h, message, w, l);
+        auto* control = static_cast<SPlayerControl*>(s_movie->m_pPlayerControl);
+        if (message == WM_TIMER && w == 1 && control) {
+            std::lock_guard<std::mutex> lock(s_lock);
+            s_steps.emplace_back(FileBytes(s_capture), control->Host().level0.currentFrame);
+        }
+        return r;
+    }
+    static CMovieStatic* s_movie;
+    static const char* s_capture;
+    static WNDPROC s_super;
+    static std::mutex s_lock;
+    static std::vector<std::pair<long long, int>> s_steps;
+};
+CMovieStatic* FrameSteps::s_movie;
+const char* FrameSteps::s_capture;
+WNDPROC FrameSteps::s_super;
+std::mutex FrameSteps::s_lock;
+std::vector<std::pair<long long, int>> FrameSteps::s_steps;
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+// The start page for three seconds, the installing page for eight (the completion dialog waits
+// over it): what reached the device from the first sound on equals the offline mix of the same
+// movie, and the install movie's frame steps bring its frames within a frame of the stream
+// sound heard.
+TEST_F(InstallerWindow, MovieSoundOnTheDeviceEqualsTheOfflineMix)
+{
+    const char* capture = std::getenv("SOUND_CAPTURE_FILE");
+    if (!capture)
+        GTEST_SKIP() << "no capture device (run through wine-capture.sh)";
+    CImageButton::SetSoundSeam(NoClick, nullptr);  // the buttons' clicks would reach the device too
+    SetCursorPos(0, 0);                            // and so would REPLAY's, under the pointer
+    // The device file is written anew each time the device opens.
+    std::vector<uint8_t> startBytes, installBytes;
+    std::vector<std::pair<long long, int>> clock;  // (device bytes, frame shown) at the frame steps
+    INT_PTR result = Run([&](HWND h) {
+        Sleep(3000);
+        Press(h, 11);
+        run.Check(WaitFor([&] { return Visible(h, 1010); }), "no license page");
+        // The start movie's player is gone and its device closed: Wine has written the file.
+        run.Check(WaitFor([&] { return !NativeSoundMixer().IsOpen(); }, 5000), "the device stayed open");
+        startBytes = ReadBytes(capture);
+        DeleteFileA(capture);  // the clock below reads the installing page's file as it grows
+        Press(h, 1010);
+        Press(h, 4);
+        run.Check(WaitFor([&] { return Visible(h, 1002); }), "no folder page");
+        windriver::SetText(h, 1002, folder.c_str());
+        Press(h, 1001);
+        run.Check(WaitFor([&] { return Visible(h, 1006); }), "no installing page");
+        FrameSteps::Begin(&dialog->m_movie, capture);
+        Sleep(8000);
+        clock = FrameSteps::End();
+        installBytes = ReadBytes(capture);  // before the final page's intro opens the device again
+        HWND done = WaitForDialogWith(h, 1018);
+        run.Check(done != nullptr, "no completion dialog");
+        if (done)
+            Press(done, IDOK);
+        run.Check(WaitFor([&] { return Visible(h, 13); }), "no final page");
+        Press(h, 13);
+    });
+    CImageButton::SetSoundSeam(nullptr, nullptr);
+    EXPECT_EQ(result, 1);
+    // Kept beside the capture for a look when something differs.
+    WriteFile(std::string(capture) + ".start", startBytes);
+    WriteFile(std::string(capture) + ".install", installBytes);
+    {
+        std::ofstream steps(std::string(capture) + ".steps");
+        for (const auto& c : clock)
+            steps << c.first << " " << c.second << "\n";
+    }
+    const size_t kFrame = 1837 * 2;  // 16-bit stereo values a movie frame at 22 kHz
+    Heard start(startBytes), install(installBytes);
+    const std::vector<int16_t>& startGot = start.values;
+    const std::vector<int16_t>& installGot = install.values;
+    std::vector<int16_t> startMix = Heard(OfflineMix(224, 6000)).values;
+    std::vector<int16_t> installMix = Heard(OfflineMix(225, 9000)).values;
+
+    // The start page: its ambience, sample for sample, for two and a half seconds at least (but
+    // for the buffers the closing device cut short).
+    const size_t kBuffer = 1024 * 2;  // 16-bit stereo values an output buffer
+    size_t n = std::min(startGot.size() - std::min(startGot.size(), 2 * kBuffer), startMix.size());
+    ASSERT_GE(n, size_t(22050 * 2 * 5 / 2)) << "too little sound from the start page";
+    EXPECT_EQ(FirstDifference(startGot, startMix, n), n) << "of " << n;
+
+    // The installing page: the music stream sample for sample until the bell (frame 66), whose
+    // start in a live run may fall a buffer or more apart from the offline run's; from there to
+    // the end of the first pass by correlation at the best shift within eight buffers.
+    n = std::min(installGot.size(), installMix.size());
+    ASSERT_GE(n, 70 * kFrame) << "too little sound from the installing page";
+    size_t first = FirstDifference(installGot, installMix, n);
+    EXPECT_GE(first, 65 * kFrame) << "the stream differs from the offline mix at its frame " << first / kFrame;
+    if (first < 70 * kFrame) {
+        EXPECT_GT(Correlation(installGot, installMix, 65 * kFrame, 70 * kFrame, 8 * 1024), 0.9)
+            << "first difference at frame " << first / kFrame;
+    }
+
+    // The clock: at each frame step over the movie's first pass, the frame shown against the sound
+    // heard (what the device has taken of the stream's sound, in frames). Nine steps in ten keep
+    // within a frame; a step the machine held up may see the device a buffer on.
+    std::vector<double> lag;
+    for (const auto& c : clock) {
+        double heard = double(install.SoundBytes(c.first)) / double(kFrame * 2);
+        if (heard >= 1 && heard <= 70 && c.second <= 70)
+            lag.push_back(std::abs(c.second - heard));
+    }
+    ASSERT_GT(lag.size(), size_t(50)) << "too few frame steps";
+    std::sort(lag.begin(), lag.end());
+    double median = lag[lag.size() / 2], p90 = lag[lag.size() * 9 / 10];
+    std::printf("frame steps %zu: lag median %.2f, 90th percentile %.2f, worst %.2f frames\n", lag.size(), median,
+                p90, lag.back());
+    EXPECT_LE(p90, 1.0);
+}
