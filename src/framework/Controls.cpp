@@ -226,6 +226,16 @@ MenuOwners& Owners()
     return o;
 }
 
+// The handle no longer belongs to this wrapper (if it was the one that attached it).
+void ForgetOwner(HMENU hMenu, const CMenu* wrapper)
+{
+    MenuOwners& o = Owners();
+    std::lock_guard<std::mutex> l(o.lock);
+    auto it = o.owners.find(hMenu);
+    if (it != o.owners.end() && it->second == wrapper)
+        o.owners.erase(it);
+}
+
 } // namespace
 
 CMenu* CMenu::FromHandle(HMENU hMenu)
@@ -234,13 +244,8 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
         return owner;
     // A temporary wrapper owns nothing: it must not take the place of a later owner.
     CMenu* temp = fwdetail::TempFromHandle<CMenu>(hMenu);
-    if (temp) {
-        MenuOwners& o = Owners();
-        std::lock_guard<std::mutex> l(o.lock);
-        auto it = o.owners.find(hMenu);
-        if (it != o.owners.end() && it->second == temp)
-            o.owners.erase(it);
-    }
+    if (temp)
+        ForgetOwner(hMenu, temp);
     return temp;
 }
 
@@ -286,13 +291,8 @@ HMENU CMenu::Detach()
 {
     HMENU h = m_hMenu;
     m_hMenu = nullptr;
-    if (h) {
-        MenuOwners& o = Owners();
-        std::lock_guard<std::mutex> l(o.lock);
-        auto it = o.owners.find(h);
-        if (it != o.owners.end() && it->second == this)
-            o.owners.erase(it);
-    }
+    if (h)
+        ForgetOwner(h, this);
     return h;
 }
 

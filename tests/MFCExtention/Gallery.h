@@ -4,6 +4,7 @@
 
 #include "MFCExtention/MFCExtention.h"
 #include "GalleryIds.h"
+#include "ModalThread.h"
 
 #include <atomic>
 #include <functional>
@@ -79,31 +80,3 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Runs a dialog modally on its own thread.
-template <class Dlg> struct ModalThread
-{
-    Dlg& dlg;
-    std::atomic<INT_PTR> result{-2};
-    std::thread thread;
-    explicit ModalThread(Dlg& d) : dlg(d)
-    {
-        thread = std::thread([this] { result = dlg.DoModal(); });
-    }
-    INT_PTR Join()
-    {
-        if (thread.joinable())
-            thread.join();
-        return result;
-    }
-    // A test that stopped half-way (a failed assertion) leaves its dialog open: close it rather
-    // than wait for ever.
-    ~ModalThread()
-    {
-        while (thread.joinable() && result == -2) {
-            if (HWND h = dlg.m_hWnd)
-                ::PostMessageW(h, WM_CLOSE, 0, 0);
-            ::Sleep(50);
-        }
-        Join();
-    }
-};

@@ -3,6 +3,7 @@
 
 #include "MFCExtention/MFCExtention.h"
 #include "ListGalleryIds.h"
+#include "ModalThread.h"
 
 #include <atomic>
 #include <functional>
@@ -47,21 +48,3 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Runs a dialog modally on its own thread; joins it when it goes.
-template <class Dlg> struct ModalListThread
-{
-    Dlg& dlg;
-    std::atomic<INT_PTR> result{-2};
-    std::thread thread;
-    explicit ModalListThread(Dlg& d) : dlg(d)
-    {
-        thread = std::thread([this] { result = dlg.DoModal(); });
-    }
-    INT_PTR Join()
-    {
-        if (thread.joinable())
-            thread.join();
-        return result;
-    }
-    ~ModalListThread() { Join(); }
-};

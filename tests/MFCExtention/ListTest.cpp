@@ -33,7 +33,7 @@ HWND Ready(CListGalleryDlg& dlg)
 struct Closer
 {
     CListGalleryDlg& dlg;
-    ModalListThread<CListGalleryDlg>& run;
+    ModalThread<CListGalleryDlg>& run;
     ~Closer()
     {
         if (dlg.m_hWnd)
@@ -150,7 +150,7 @@ TEST(SkinList, GalleryLooksAsItsGolden)
         d->files.Scroll(CSize(40, 0));
         d->license.SendMessage(WM_VSCROLL, SB_LINEDOWN);
     };
-    ModalListThread<CListGalleryDlg> run(dlg);
+    ModalThread<CListGalleryDlg> run(dlg);
     Closer closer{dlg, run};
     HWND h = Ready(dlg);
     ASSERT_NE(nullptr, h);
@@ -185,7 +185,7 @@ TEST(SkinList, BarsScrollByArrowsHeldArrowsPagesAndDrag)
 {
     REQUIRE_DISPLAY();
     CListGalleryDlg dlg;
-    ModalListThread<CListGalleryDlg> run(dlg);
+    ModalThread<CListGalleryDlg> run(dlg);
     Closer closer{dlg, run};
     HWND h = Ready(dlg);
     ASSERT_NE(nullptr, h);
@@ -331,7 +331,7 @@ TEST(SkinList, WheelKeysHeaderPaintAndSelectionColours)
     REQUIRE_DISPLAY();
     CListGalleryDlg dlg;
     dlg.onInit = [](CListGalleryDlg* d) { d->files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED); };
-    ModalListThread<CListGalleryDlg> run(dlg);
+    ModalThread<CListGalleryDlg> run(dlg);
     Closer closer{dlg, run};
     HWND h = Ready(dlg);
     ASSERT_NE(nullptr, h);
@@ -449,7 +449,7 @@ TEST(SkinList, EmptyRangeTinyBarsAndBarsFollowingTheList)
 {
     REQUIRE_DISPLAY();
     CListGalleryDlg dlg;
-    ModalListThread<CListGalleryDlg> run(dlg);
+    ModalThread<CListGalleryDlg> run(dlg);
     Closer closer{dlg, run};
     HWND h = Ready(dlg);
     ASSERT_NE(nullptr, h);
