@@ -63,7 +63,7 @@ struct Tables {
   float imdctKeep[4][18];  // the same for the half kept as overlap
   float cos6[6][6];     // DCT-IV of 6 points
   alignas(16) float dct32[31][4];  // Lee butterfly factors 1 / (2 cos), per stage, in four lanes
-  alignas(16) float synthWin[512];
+  alignas(16) double synthWin[512];
   Tables();
 };
 
@@ -204,7 +204,7 @@ Tables::Tables() {
   for (int i = 0; i < 512; ++i) {
     const int h = i <= 256 ? kProto[i] : kProto[512 - i];
     const double d = h / 65536.0;
-    synthWin[i] = float(((i >> 6) & 1) ? -d : d);
+    synthWin[i] = ((i >> 6) & 1) ? -d : d;
   }
 }
 
@@ -826,15 +826,15 @@ void Mp3LayerIII::Synthesis(int16_t* out, unsigned nch) {
       for (int k = 0; k < 4; ++k) V4Store(V + 48 + 4 * k, V4Neg(V4Load(cj + 4 * k)));
       // Windowing: of the 16 blocks from the newest on, the even ones give their first half,
       // the odd ones their second half.
-      V4 sum[8];
-      for (int k = 0; k < 8; ++k) sum[k] = V4Zero();
-      const float* D = t.synthWin;
+      D4 sum[8];
+      for (int k = 0; k < 8; ++k) sum[k] = D4Zero();
+      const double* D = t.synthWin;
       for (unsigned m = 0; m < 16; ++m) {
         const float* B = v_[ch] + ((o + 64 * m) & 1023) + (m & 1 ? 32 : 0);
-        const float* W = D + 32 * m;
-        for (int k = 0; k < 8; ++k) sum[k] = sum[k] + V4Load(B + 4 * k) * V4Load(W + 4 * k);
+        const double* W = D + 32 * m;
+        for (int k = 0; k < 8; ++k) sum[k] = D4MulAdd(sum[k], V4Load(B + 4 * k), W + 4 * k);
       }
-      V4ToSamples(sum, pcm[ch], 8);
+      D4ToSamples(sum, pcm[ch], 8);
       if (ch + 1 < nch) continue;
       int16_t* dst = out + slot * 32 * nch;
       if (nch == 2) V4Interleave32(pcm[0], pcm[1], dst);

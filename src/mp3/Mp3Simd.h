@@ -30,18 +30,31 @@ inline void V4Transpose(V4& a, V4& b, V4& c, V4& d) { _MM_TRANSPOSE4_PS(a.v, b.v
 inline V4 V4UnpackLo(V4 a, V4 b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
 inline V4 V4UnpackHi(V4 a, V4 b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
 
-// 32 synthesis sums to 16-bit samples: clipped to -32767..32767, rounded half away from zero.
-inline void V4ToSamples(const V4* s, int16_t* out, unsigned n4) {
-  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  for (unsigned j = 0; j < n4; j += 2) {
-    __m128 a = _mm_min_ps(_mm_max_ps(s[j].v, lo), hi);
-    __m128 b = _mm_min_ps(_mm_max_ps(s[j + 1].v, lo), hi);
-    a = _mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half));
-    b = _mm_add_ps(b, _mm_or_ps(_mm_and_ps(b, sign), half));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j),
-                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
-  }
+// Four doubles: the synthesis window sums. Products of a float and a window coefficient (17
+// significant bits) are exact in double; only the sum rounds.
+struct D4 {
+  __m128d lo, hi;
+};
+inline D4 D4Zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
+inline D4 D4Load(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+// acc + a x w, with a widened to double.
+inline D4 D4MulAdd(D4 acc, V4 a, const double* w) {
+  const __m128d a0 = _mm_cvtps_pd(a.v), a1 = _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v));
+  return {_mm_add_pd(acc.lo, _mm_mul_pd(a0, _mm_loadu_pd(w))), _mm_add_pd(acc.hi, _mm_mul_pd(a1, _mm_loadu_pd(w + 2)))};
+}
+// Double sums to 16-bit samples: clipped to -32767..32767, rounded half away from zero.
+inline __m128i D4ToInt32(D4 s) {
+  const __m128d lo = _mm_set1_pd(-32767.0), hi = _mm_set1_pd(32767.0), half = _mm_set1_pd(0.5);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d a = _mm_min_pd(_mm_max_pd(s.lo, lo), hi);
+  __m128d b = _mm_min_pd(_mm_max_pd(s.hi, lo), hi);
+  a = _mm_add_pd(a, _mm_or_pd(_mm_and_pd(a, sign), half));
+  b = _mm_add_pd(b, _mm_or_pd(_mm_and_pd(b, sign), half));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b));
+}
+inline void D4ToSamples(const D4* s, int16_t* out, unsigned n4) {
+  for (unsigned j = 0; j < n4; j += 2)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), _mm_packs_epi32(D4ToInt32(s[j]), D4ToInt32(s[j + 1])));
 }
 // Two channels of 32 samples each interleaved left, right.
 inline void V4Interleave32(const int16_t* l, const int16_t* r, int16_t* out) {
@@ -82,13 +95,22 @@ inline void V4Transpose(V4& a, V4& b, V4& c, V4& d) {
 }
 inline V4 V4UnpackLo(V4 a, V4 b) { return {{a.v[0], b.v[0], a.v[1], b.v[1]}}; }
 inline V4 V4UnpackHi(V4 a, V4 b) { return {{a.v[2], b.v[2], a.v[3], b.v[3]}}; }
-inline void V4ToSamples(const V4* s, int16_t* out, unsigned n4) {
+struct D4 {
+  double v[4];
+};
+inline D4 D4Zero() { return {{0.0, 0.0, 0.0, 0.0}}; }
+inline D4 D4Load(const double* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline D4 D4MulAdd(D4 acc, V4 a, const double* w) {
+  for (int i = 0; i < 4; ++i) acc.v[i] += double(a.v[i]) * w[i];
+  return acc;
+}
+inline void D4ToSamples(const D4* s, int16_t* out, unsigned n4) {
   for (unsigned j = 0; j < n4; ++j)
     for (int k = 0; k < 4; ++k) {
-      float v = s[j].v[k];
-      v = v > -32767.0f ? v : -32767.0f;
-      v = v < 32767.0f ? v : 32767.0f;
-      out[4 * j + k] = int16_t(int(v < 0 ? v - 0.5f : v + 0.5f));
+      double v = s[j].v[k];
+      v = v > -32767.0 ? v : -32767.0;
+      v = v < 32767.0 ? v : 32767.0;
+      out[4 * j + k] = int16_t(int(v < 0 ? v - 0.5 : v + 0.5));
     }
 }
 inline void V4Interleave32(const int16_t* l, const int16_t* r, int16_t* out) {

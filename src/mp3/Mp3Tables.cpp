@@ -106,8 +106,8 @@ float CubeRoot(float x) {
   return neg ? -f : f;
 }
 
-void Mp3ToSamples32(const float* sum, int16_t* pcm) {
-  V4 v[8];
-  for (int k = 0; k < 8; ++k) v[k] = V4LoadU(sum + 4 * k);
-  V4ToSamples(v, pcm, 8);
+void Mp3ToSamples32(const double* sum, int16_t* pcm) {
+  D4 v[8];
+  for (int k = 0; k < 8; ++k) v[k] = D4Load(sum + 4 * k);
+  D4ToSamples(v, pcm, 8);
 }

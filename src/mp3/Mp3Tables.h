@@ -36,12 +36,12 @@ float CubeRoot(float x);
 float ScaleByPowerOf2(float x, int n);
 
 // A synthesis sum turned into an output sample: rounded to nearest, clipped to -32767..32767.
-inline int16_t Mp3ToSample(float v) {
-  v = v > -32767.0f ? v : -32767.0f;
-  v = v < 32767.0f ? v : 32767.0f;
-  // Half away from zero; written without branches so that the output loop vectorises.
-  return int16_t(int(v + std::copysign(0.5f, v)));
+inline int16_t Mp3ToSample(double v) {
+  v = v > -32767.0 ? v : -32767.0;
+  v = v < 32767.0 ? v : 32767.0;
+  // Half away from zero.
+  return int16_t(int(v + std::copysign(0.5, v)));
 }
 
 // 32 sums at once, with the same result as Mp3ToSample on each: the synthesis's own conversion.
-void Mp3ToSamples32(const float* sums, int16_t* samples);
+void Mp3ToSamples32(const double* sums, int16_t* samples);

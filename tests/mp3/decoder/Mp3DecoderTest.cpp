@@ -209,10 +209,10 @@ TEST(Mp3Numeric, SamplesRoundToNearestAndClip) {
   EXPECT_EQ(Mp3ToSample(-32767.9f), -32767);
 
   // The block conversion of the synthesis gives the same samples.
-  const float edges[32] = {1.7f,    -1.7f,     1.3f,  -1.3f, 0.4f,     -0.4f, 2.5f,  -2.5f,
-                           0.0f,    -0.0f,     0.5f,  -0.5f, 32766.6f, 40000, -40000, -32767.9f,
-                           1e30f,   -1e30f,    0.49f, -0.49f, 100.5f,  -100.5f, 7.0f, -7.0f,
-                           12345.4f, -12345.6f, 1.0f, -1.0f, 32767.0f, -32767.0f, 3.14f, -3.14f};
+  const double edges[32] = {1.7,      -1.7,      1.3,  -1.3, 0.4,     -0.4,    2.5,  -2.5,
+                            0.0,      -0.0,      0.5,  -0.5, 32766.6, 40000,   -40000, -32767.9,
+                            1e30,     -1e30,     0.49, -0.49, 100.5,  -100.5,  7.0,  -7.0,
+                            12345.4, -12345.6, 1.0,  -1.0, 32767.0, -32767.0, 0.49999999999, -0.49999999999};
   int16_t block[32];
   Mp3ToSamples32(edges, block);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(block[i], Mp3ToSample(edges[i])) << edges[i];
@@ -220,10 +220,10 @@ TEST(Mp3Numeric, SamplesRoundToNearestAndClip) {
   EXPECT_EQ(block[1], -2);
   uint32_t seed = 1;
   for (int round = 0; round < 200; ++round) {
-    float v[32];
-    for (float& x : v) {
+    double v[32];
+    for (double& x : v) {
       seed = seed * 1664525u + 1013904223u;
-      x = (float(seed >> 8) / float(1 << 24) - 0.5f) * 80000.0f;
+      x = (double(seed >> 8) / double(1 << 24) - 0.5) * 80000.0;
     }
     Mp3ToSamples32(v, block);
     for (int i = 0; i < 32; ++i) ASSERT_EQ(block[i], Mp3ToSample(v[i])) << v[i];
