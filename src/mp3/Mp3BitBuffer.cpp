@@ -13,10 +13,20 @@ Mp3BitBuffer::Mp3BitBuffer(unsigned wanted) {
   size_ = 1u << k;
   sizeBits_ = size_ * 8;
   data_ = new (std::nothrow) uint8_t[size_]();
+  ownsData_ = data_ != nullptr;
   if (!data_) size_ = sizeBits_ = 0;
 }
 
-Mp3BitBuffer::~Mp3BitBuffer() { delete[] data_; }
+Mp3BitBuffer::Mp3BitBuffer(uint8_t* data, unsigned sizeBytes) {
+  if (!data || sizeBytes == 0 || sizeBytes > 65536 || (sizeBytes & (sizeBytes - 1))) return;
+  data_ = data;
+  size_ = sizeBytes;
+  sizeBits_ = size_ * 8;
+}
+
+Mp3BitBuffer::~Mp3BitBuffer() {
+  if (ownsData_) delete[] data_;
+}
 
 void Mp3BitBuffer::Reset() {
   bufferedBits_ = writePos_ = consumed_ = readPos_ = 0;
@@ -88,6 +98,25 @@ unsigned Mp3BitBuffer::FillFrom(Mp3BitBuffer& other, unsigned n) {
   return count;
 }
 
+unsigned Mp3BitBuffer::FillFromSource() {
+  if (!data_ || !source_) return 0;
+  unsigned total = 0;
+  for (;;) {
+    // The free part from the write position up to the ring's end, or up to the read side.
+    unsigned ask = FreeBytes();
+    if (ask > size_ - writePos_) ask = size_ - writePos_;
+    if (ask == 0) break;
+    unsigned got = source_->Read(data_ + writePos_, ask);
+    if (got > ask) got = ask;
+    writePos_ = (writePos_ + got) & (size_ - 1);
+    bufferedBits_ += got * 8;
+    total += got;
+    if (got < ask) break;
+  }
+  if (source_->AtEnd()) eof_ = true;
+  return total;
+}
+
 void Mp3InputStream::ResetStream() {
   Reset();
   header = CMpegHeader();
@@ -98,6 +127,7 @@ void Mp3InputStream::ResetStream() {
 
 Mp3Ssc Mp3InputStream::Sync() {
   if (state == MP3SSC_W_DECODER_ENDOFSTREAM) return state;
+  FillFromSource();
   const bool synced = state == MP3SSC_SUCCESS || state == MP3SSC_W_DECODER_SYNCNEEDDATA;
   if (BufferedBits() >= 32)
     state = synced ? Check() : Search();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "mp3/Mp3BitBuffer.h"
@@ -125,6 +126,83 @@ TEST(Mp3BitBuffer, SizeReadsAndWrap) {
   EXPECT_EQ(dst.FillFrom(src, 10), 4u);
   EXPECT_EQ(dst.Get32(), 0x01020304u);
   EXPECT_EQ(src.BufferedBits(), 16u);
+}
+
+// Hands out its bytes at most chunk at a time.
+class ChunkSource : public Mp3ByteSource {
+ public:
+  ChunkSource(std::vector<uint8_t> bytes, unsigned chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  unsigned Read(uint8_t* out, unsigned n) override {
+    ++reads;
+    unsigned k = n < chunk_ ? n : chunk_;
+    if (k > bytes_.size() - at_) k = unsigned(bytes_.size() - at_);
+    std::memcpy(out, bytes_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+  bool AtEnd() const override { return at_ == bytes_.size(); }
+  int reads = 0;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+  unsigned chunk_;
+};
+
+TEST(Mp3BitBuffer, BorrowedMemoryAndAttachedSource) {
+  // Over the caller's memory, which it never frees (the sanitizer build would see a bad free).
+  {
+    uint8_t mem[16];
+    Mp3BitBuffer b(mem, 16);
+    EXPECT_TRUE(b.Ok());
+    EXPECT_FALSE(b.OwnsData());
+    const uint8_t x[2] = {0x12, 0x34};
+    b.Fill(x, 2);
+    EXPECT_EQ(mem[1], 0x34);
+    EXPECT_EQ(b.GetBits(16), 0x1234u);
+    EXPECT_FALSE(Mp3BitBuffer(mem, 12).Ok());
+    EXPECT_TRUE(Mp3BitBuffer(8).OwnsData());
+  }
+  // A fill step reads while the source delivers all that was asked, wrapping round the ring,
+  // and marks the end once the source has none left.
+  std::vector<uint8_t> bytes(40);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
+  ChunkSource src(bytes, 100);
+  Mp3BitBuffer r(16);
+  EXPECT_EQ(r.FillFromSource(), 0u);  // nothing attached
+  r.Attach(&src);
+  EXPECT_EQ(r.FillFromSource(), 16u);
+  EXPECT_EQ(r.FillFromSource(), 0u);  // full
+  std::vector<uint8_t> seen;
+  for (int i = 0; i < 12; ++i) seen.push_back(uint8_t(r.GetBits(8)));
+  EXPECT_EQ(r.FillFromSource(), 12u);
+  EXPECT_FALSE(r.EndOfInput());
+  for (int i = 0; i < 16; ++i) seen.push_back(uint8_t(r.GetBits(8)));
+  // 4 bytes up to the ring's end, then 8 of the 12 asked at its start: a short read ends it.
+  const int readsBefore = src.reads;
+  EXPECT_EQ(r.FillFromSource(), 12u);
+  EXPECT_EQ(src.reads - readsBefore, 2);
+  EXPECT_TRUE(r.EndOfInput());
+  while (r.BufferedBits() >= 8) seen.push_back(uint8_t(r.GetBits(8)));
+  EXPECT_EQ(seen, bytes);
+
+  // An input stream with a source attached pulls its input at each sync step: a source that
+  // gives 100 bytes a read still yields every frame, then the end of the stream.
+  Mp3InputStream s;
+  ChunkSource frames(Frames({kHeader128, kHeader128, kHeader128 | 0x200}), 100);
+  s.Attach(&frames);
+  int decoded = 0;
+  for (int i = 0; i < 100; ++i) {
+    const Mp3Ssc st = s.Sync();
+    if (st == MP3SSC_W_DECODER_ENDOFSTREAM) break;
+    if (st == MP3SSC_SUCCESS) {
+      ++decoded;
+      s.Skip(32);
+      s.AdvanceFrame();
+    }
+  }
+  EXPECT_EQ(decoded, 3);
+  EXPECT_EQ(s.Sync(), MP3SSC_W_DECODER_ENDOFSTREAM);
 }
 
 TEST(Mp3InputStream, SyncSearchAndCheck) {
