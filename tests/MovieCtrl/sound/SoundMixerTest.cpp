@@ -173,6 +173,21 @@ TEST(SoundMixer, LoopsPointsSyncFlagsAndNineChannels) {
   auto p = Played16(f.mixer);
   ASSERT_GT(p.size(), size_t(3 * kBufferFrames22 * 2));
   EXPECT_EQ(p[size_t(2 * kBufferFrames22 + 10) * 2], 32767);
+  {
+    // Below saturation the ninth is seen to be silent: eight levels of 1000 sum to 8000. It
+    // still advances, and ends with the others.
+    std::vector<int16_t> level(4096, 1000);
+    auto quietBytes = Samples16(level);
+    SSound quiet = RawSound(quietBytes, kSound16Bit | (3 << 2), Id(6));
+    Fixture n;
+    for (int i = 0; i < 9; i++) ASSERT_TRUE(n.Start(quiet));
+    n.mixer.Advance(200);
+    auto q = Played16(n.mixer);
+    ASSERT_GT(q.size(), size_t(3 * kBufferFrames22 * 2));
+    EXPECT_EQ(q[size_t(2 * kBufferFrames22 + 10) * 2], 8000);
+    EXPECT_EQ(q[size_t(2 * kBufferFrames22 + 10) * 2 + 1], 8000);
+    EXPECT_FALSE(n.mixer.IsSoundPlaying(Id(6)));
+  }
 
   // Event sounds alive at once, and the bytes of their copies, are bounded: no room for more.
   Fixture g;
@@ -260,6 +275,47 @@ TEST(SoundMixer, StreamChannelClockAndActivity) {
   f.mixer.RemoveChannel(ch);
   EXPECT_FALSE(f.mixer.IsStreamActive(ch));
   ChannelRelease(ch);
+}
+
+// The offline mixer on a clock that the test sets, without playing any buffer.
+class SetClockMixer : public SOfflineSound {
+ public:
+  uint32_t now = 0;
+  uint32_t SoundTime() override { return now; }
+};
+
+// The stream clock: samples played plus what has played since the last buffer ended (at most
+// 63 ms of it, none while starved), rounded to the nearest frame.
+TEST(SoundMixer, StreamClockRoundsAndExtrapolatesAtMost63Ms) {
+  SetClockMixer m;
+  m.MixerInit();
+  CountingStream src;
+  SSound s;
+  s.format = kSound16Bit | (2 << 2);  // 22 kHz: 22 samples a millisecond
+  s.sampleCount = 22;                 // a frame a millisecond
+  SSoundChannel* ch = NewSoundChannel(s, nullptr, false);
+  ch->stream = &src;
+  m.StartChannel(ch);
+  ASSERT_TRUE(m.IsStreamActive(ch));
+  struct {
+    uint32_t played, since;
+    bool starved;
+    int frame;
+  } cases[] = {
+      {10, 0, false, 0},    {11, 0, false, 1},       {32, 0, false, 1},  {33, 0, false, 2},
+      {0, 1, false, 1},     {0, 63, false, 63},      {0, 64, false, 63}, {0, 5000, false, 63},
+      {220, 63, false, 73}, {220, 63, true, 10},     {0, 30, true, 0},
+  };
+  for (const auto& c : cases) {
+    ch->played = c.played;
+    ch->starved = c.starved;
+    ch->lastTime = 1000;
+    m.now = 1000 + c.since;
+    EXPECT_EQ(m.StreamPosition(ch), c.frame) << c.played << " " << c.since << " " << c.starved;
+  }
+  m.RemoveChannel(ch);
+  ChannelRelease(ch);
+  m.MixerTerm();
 }
 
 // A movie of 20 frames of raw 22 kHz mono stream sound, 100 samples a frame, at 12 fps; the
