@@ -312,3 +312,65 @@ TEST(Raster, ManyLayersCrossingOneRowStopWhenTheWorkIsSpent) {
     }
   }
 }
+
+// A run wider than 256 pixels is painted in blocks of 256: every block must sample where it
+// lies. Each row band is drawn over a 700-pixel surface and, shifted, over narrow ones (no run
+// over 200 pixels) that see the same stretch: an opaque gradient alone, a half-transparent
+// gradient over a solid, a half-transparent solid over a gradient, and a tiled bitmap alone.
+TEST(Raster, RunsOver256PixelsPaintInBlocksWhereTheyLie) {
+  const int kWide = 700, kNarrow = 200;
+  SGradient g = {};
+  g.stopCount = 2;
+  g.ratios[1] = 255;
+  g.colors[0] = 0xff000000u;
+  g.colors[1] = 0xffffffffu;
+  SGradient clear = g;
+  clear.colors[0] = 0x80ff0000u;
+  clear.colors[1] = 0x8000ff00u;
+  SPixmap pm;
+  ASSERT_TRUE(PixmapInit(&pm, kPixmap32, 7, 3, nullptr));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) {
+      uint8_t* p = pm.bits + (size_t)y * pm.rowBytes + 4 * x;
+      p[0] = uint8_t(x * 30 + 5), p[1] = uint8_t(y * 70 + 9), p[2] = uint8_t(200 - x * 20), p[3] = 255;
+    }
+  auto scene = [&](TestRenderer& r, int offset) {
+    r.Clear(kWhite);
+    // The ramp index grows by about 0.36 a pixel: 254 at the wide surface's right end.
+    const int32_t a = 0x2E8000;
+    for (SGradient* gr : {&g, &clear}) gr->matrix = {a, 0, 0, 0x10000, -0x400000 + (a >> 8) * offset, 0};
+    const double x0 = -offset, x1 = kWide - offset;
+    int ramp = r.AddGradient(&g), blue = r.AddSolid(0, 0, 255), see = r.AddGradient(&clear);
+    int half = r.AddSolid(255, 0, 0, 128), ramp2 = r.AddGradient(&g);
+    int tiles = r.AddBitmap(&pm, {0x10000, 0, 0, 0x10000, -offset * 0x10000, 0}, false, true);
+    r.Rect(x0, 0, x1, 4), r.EndObject(ramp, kRuleToggle);
+    r.Rect(x0, 4, x1, 8), r.EndObject(blue, kRuleToggle);
+    r.Rect(x0, 4, x1, 8), r.EndObject(see, kRuleToggle);
+    r.Rect(x0, 8, x1, 12), r.EndObject(ramp2, kRuleToggle);
+    r.Rect(x0, 8, x1, 12), r.EndObject(half, kRuleToggle);
+    r.Rect(x0, 12, x1, 16), r.EndObject(tiles, kRuleToggle);
+    r.Paint();
+  };
+  for (bool aa : {false, true}) {
+    TestRenderer wide(kWide, 16);
+    wide.SetAntialias(aa);
+    scene(wide, 0);
+    EXPECT_EQ(GradientIndex(g, 0, 2), 0);
+    EXPECT_GE(GradientIndex(g, kWide - 1, 2), 250);
+    for (int offset : {0, 200, 250, 450, 500}) {
+      TestRenderer narrow(kNarrow, 16);
+      narrow.SetAntialias(aa);
+      scene(narrow, offset);
+      int bad = 0;
+      for (int y = 1; y < 16; y += 2)
+        for (int x = 0; x < kNarrow; ++x)
+          if (wide.Pixel(offset + x, y) != narrow.Pixel(x, y) && bad++ < 5)
+            ADD_FAILURE() << "aa " << aa << " pixel " << offset + x << "," << y << ": " << std::hex
+                          << wide.Pixel(offset + x, y) << " alone " << narrow.Pixel(x, y);
+    }
+    // The stretches differ: the right end is not a repeat of the first block.
+    EXPECT_NE(wide.Pixel(10, 1), wide.Pixel(10 + 256, 1));
+    EXPECT_NE(wide.Pixel(10, 5), wide.Pixel(10 + 512, 5));
+  }
+  PixmapFree(&pm);
+}
