@@ -42,11 +42,15 @@ void SNativeSound::GetBestSoundFormat(uint32_t* format) {
     *format = 11;
     return;
   }
+  *format = FormatForDevice(caps.dwFormats);
+}
+
+uint32_t SNativeSound::FormatForDevice(DWORD formats) {
   uint32_t f = 11;
-  if (!(caps.dwFormats & WAVE_FORMAT_2M16)) f = 7;
-  if (!(caps.dwFormats & WAVE_FORMAT_2S16)) f &= ~1u;
-  if (!(caps.dwFormats & WAVE_FORMAT_2M16)) f &= ~2u;
-  *format = f;
+  if (!(formats & WAVE_FORMAT_2M16)) f = 7;
+  if (!(formats & WAVE_FORMAT_2S16)) f &= ~1u;
+  if (!(formats & WAVE_FORMAT_2M16)) f &= ~2u;
+  return f;
 }
 
 bool SNativeSound::OpenSoundDevice(uint32_t* format) {

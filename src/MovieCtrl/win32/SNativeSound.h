@@ -32,6 +32,9 @@ class SNativeSound final : public movie::SSoundMixer {
   bool IsOpen() override { return m_open; }
   void InitBufferHeaders() override;
   uint32_t SoundTime() override { return timeGetTime() & 0x7fffffff; }
+  // The output format for a device's format flags (WAVE_FORMAT_*): 22 kHz 16-bit, stereo when
+  // it plays that in stereo; without 22 kHz 16-bit mono, 11 kHz 8-bit.
+  static uint32_t FormatForDevice(DWORD formats);
 
   // The result of the last waveOutOpen (MMSYSERR_NOERROR when it opened).
   MMRESULT LastOpenResult() const { return m_openResult; }

@@ -223,6 +223,18 @@ TEST(SoundMixer, DeviceMissingClosingAfterSilenceAndReopening) {
   ASSERT_TRUE(f.Start(s));
   EXPECT_TRUE(f.mixer.IsOpen());
   EXPECT_EQ(f.mixer.Opens(), 2);
+  // Buffers are added one at a time up to 32, and the count outlives the device: a reopened
+  // device is given all of them.
+  EXPECT_EQ(f.mixer.BufferCount(), 2);
+  for (int i = 0; i < 40; i++) f.mixer.AllocMixBuffer();
+  EXPECT_EQ(f.mixer.BufferCount(), kMaxMixBuffers);
+  f.mixer.Advance(5000);
+  EXPECT_FALSE(f.mixer.IsOpen());
+  ASSERT_TRUE(f.Start(s));
+  EXPECT_EQ(f.mixer.BufferCount(), kMaxMixBuffers);
+  const size_t before = f.mixer.Played().size();
+  f.mixer.Advance(100);
+  EXPECT_GT(f.mixer.Played().size(), before);
 }
 
 // A stream source that hands out blocks of silence-free raw samples.

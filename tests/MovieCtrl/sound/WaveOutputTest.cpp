@@ -118,6 +118,23 @@ std::vector<uint8_t> WithoutGaps(const std::vector<uint8_t>& b, size_t from) {
   return out;
 }
 
+// What the device's format flags give: 22 kHz 16-bit (stereo with the stereo flag), else
+// 11 kHz 8-bit (stereo only with the 22 kHz 16-bit stereo flag).
+TEST(WaveOutput, FormatFollowsTheDeviceFlags) {
+  const struct {
+    DWORD flags;
+    uint32_t format;
+  } cases[] = {
+      {WAVE_FORMAT_2M16 | WAVE_FORMAT_2S16, 11},
+      {WAVE_FORMAT_2M16, 10},
+      {WAVE_FORMAT_2S16, 5},
+      {0, 4},
+      {WAVE_FORMAT_2S08 | WAVE_FORMAT_2M08 | WAVE_FORMAT_1S16 | WAVE_FORMAT_4S16, 4},
+      {0xFFFFFFFFu, 11},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SNativeSound::FormatForDevice(c.flags), c.format) << std::hex << c.flags;
+}
+
 TEST(WaveCapture, DeviceBytesEqualTheOfflineMixAndThreadsEndWithTheDevice) {
   const char* capture = std::getenv("SOUND_CAPTURE_FILE");
   if (!capture) GTEST_SKIP() << "no capture device (run through wine-capture.sh)";
@@ -179,6 +196,9 @@ TEST(WaveCapture, DeviceBytesEqualTheOfflineMixAndThreadsEndWithTheDevice) {
         start();
       }
       EXPECT_LE(run.mixer.RetiredThreads(), 2);
+      // The mixing thread added a buffer whenever fewer than two were queued, never past 32.
+      EXPECT_GE(run.mixer.BufferCount(), 3);
+      EXPECT_LE(run.mixer.BufferCount(), movie::kMaxMixBuffers);
     }
     // The player is gone: the mixer shut down and joined its thread.
     EXPECT_FALSE(run.mixer.IsOpen());
