@@ -625,15 +625,19 @@ void Mp3LayerIII::Stereo(unsigned gr) {
     if (!f_.lsf) return pos < 7;
     return pos != illegal && pos < 32;
   };
-  if (!intensity || gl.blockType != gr1.blockType || gl.mixed != gr1.mixed) {
+  // Intensity stereo follows the right channel's blocks: its scale factors are the positions and
+  // its last nonzero band is where intensity begins, whatever the left channel's block type.
+  if (!intensity) {
     if (ms) msRange(0, wide);
-  } else if (gl.blockType != 2) {
+  } else if (gr1.blockType != 2) {
     unsigned sfb = 0;
     while (sfb < 22 && bands.longBands[sfb] < gr1.nonzero) ++sfb;
     // bands below sfb: mid/side; from sfb on: intensity
     const unsigned isStart = sfb < 22 ? bands.longBands[sfb] : 576;
     if (ms) msRange(0, isStart < wide ? isStart : wide);
     for (; sfb < 22; ++sfb) {
+      // The last band has no scale factor of its own: it takes the position of the band below
+      // (as mpg123 and ffmpeg's decoder do; its own 0 would move all of it to the right).
       const unsigned src = sfb == 21 ? 20 : sfb;
       const unsigned pos = gr1.sfLong[src], ill = gr1.illegalLong[src];
       const unsigned a = bands.longBands[sfb], b = bands.longBands[sfb + 1];
@@ -642,13 +646,23 @@ void Mp3LayerIII::Stereo(unsigned gr) {
       else if (ms) msRange(a, b);
     }
   } else {
-    unsigned longEnd = 0;
-    if (gl.mixed) {
-      longEnd = f_.lsf ? bands.longBands[6] : bands.longBands[8];
-      if (ms) msRange(0, longEnd);
+    if (gr1.mixed) {
+      // The long part: intensity from the first long band past the right channel's last
+      // nonzero value, when that lies in the long part (no short band then holds one).
+      const unsigned longBands = f_.lsf ? 6 : 8;
+      const bool shortZero = gr1.lastShort[0] < 0 && gr1.lastShort[1] < 0 && gr1.lastShort[2] < 0;
+      unsigned sfb = 0;
+      while (sfb < longBands && (!shortZero || bands.longBands[sfb] < gr1.nonzero)) ++sfb;
+      if (ms) msRange(0, bands.longBands[sfb]);
+      for (; sfb < longBands; ++sfb) {
+        const unsigned pos = gr1.sfLong[sfb], ill = gr1.illegalLong[sfb];
+        const unsigned a = bands.longBands[sfb], b = bands.longBands[sfb + 1];
+        if (legal(pos, ill)) applyIs(a, b, pos);
+        else if (ms) msRange(a, b);
+      }
     }
     for (unsigned w = 0; w < 3; ++w) {
-      for (unsigned sfb = gl.mixed ? 3 : 0; sfb < 13; ++sfb) {
+      for (unsigned sfb = gr1.mixed ? 3 : 0; sfb < 13; ++sfb) {
         const unsigned start = bands.shortBands[sfb], width = bands.shortBands[sfb + 1] - start;
         const unsigned a = 3 * start + w * width, b = a + width;
         if (int(sfb) <= gr1.lastShort[w]) {

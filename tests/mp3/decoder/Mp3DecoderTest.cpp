@@ -34,6 +34,8 @@ struct GranuleSpec {
   unsigned table[3] = {0, 0, 0};
   unsigned region0 = 0, region1 = 0;
   unsigned count1Table = 0;
+  unsigned blockType = 0;  // nonzero: window switching (two tables, subblock gains 0)
+  unsigned mixed = 0;
 };
 
 struct FrameSpec {
@@ -74,10 +76,18 @@ std::vector<uint8_t> BuildFrame(const FrameSpec& f) {
       side.Put(s.bigValues, 9);
       side.Put(s.globalGain, 8);
       side.Put(s.sfCompress, 4);
-      side.Put(0, 1);  // no window switching
-      for (int i = 0; i < 3; ++i) side.Put(s.table[i], 5);
-      side.Put(s.region0, 4);
-      side.Put(s.region1, 3);
+      if (s.blockType) {
+        side.Put(1, 1);
+        side.Put(s.blockType, 2);
+        side.Put(s.mixed, 1);
+        for (int i = 0; i < 2; ++i) side.Put(s.table[i], 5);
+        side.Put(0, 9);
+      } else {
+        side.Put(0, 1);  // no window switching
+        for (int i = 0; i < 3; ++i) side.Put(s.table[i], 5);
+        side.Put(s.region0, 4);
+        side.Put(s.region1, 3);
+      }
       side.Put(0, 1);  // preflag
       side.Put(0, 1);  // scalefac_scale
       side.Put(s.count1Table, 1);
@@ -626,21 +636,35 @@ TEST(Mp3Frames, MixedBlockAt8000HzHasFourLongSubbands) {
 }
 
 // Intensity stereo: the left channel carries the value, the right channel's scale factor its
-// position. Both outputs are then the same signal scaled by the position's ratio pair.
+// position. Both outputs are then the same signal scaled by the position's ratio pair. The
+// right channel's blocks decide where intensity applies, whatever the left channel's block type
+// (a start block beside a normal one); in mixed blocks it reaches the long part when the right
+// channel has no value there.
 TEST(Mp3Frames, IntensityPositionsMpeg1) {
   const double kPi = 3.14159265358979323846;
+  const struct {
+    unsigned leftType, rightType, mixed;
+  } blocks[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 1}};
+  for (const auto& bl : blocks) {
   for (unsigned pos = 0; pos <= 7; ++pos) {
+    SCOPED_TRACE(testing::Message() << "blocks " << bl.leftType << "/" << bl.rightType << " mixed " << bl.mixed);
     FrameSpec f;
     f.mono = false;
     f.mode = 1;
     f.modeExt = 1;
     f.gr[0][0] = OneLine(f.main, 1, 200);
+    f.gr[0][0].blockType = bl.leftType;
+    f.gr[0][0].mixed = bl.mixed;
     GranuleSpec& right = f.gr[0][1];
     right.sfCompress = 4;  // slen1 = 3, slen2 = 0
     right.globalGain = 200;
-    right.part23 = 11 * 3;
+    right.blockType = bl.rightType;
+    right.mixed = bl.mixed;
+    // Long bands 0-10 with 3 bits; mixed: long bands 0-7, then short bands 3-5 in three windows.
+    const unsigned fields = bl.mixed ? 8 + 9 : 11;
+    right.part23 = fields * 3;
     f.main.Put(pos, 3);
-    for (int band = 1; band < 11; ++band) f.main.Put(0, 3);
+    for (unsigned band = 1; band < fields; ++band) f.main.Put(0, 3);
     const Decoded d = DecodeAll(Concat({BuildFrame(f)}));
     ASSERT_EQ(d.frames.size(), 1u);
     int l = 0, r = 0;
@@ -659,6 +683,7 @@ TEST(Mp3Frames, IntensityPositionsMpeg1) {
     const int full = l + r;
     EXPECT_NEAR(l, full * kl, 2.0) << pos;
     EXPECT_NEAR(r, full * kr, 2.0) << pos;
+  }
   }
 }
 

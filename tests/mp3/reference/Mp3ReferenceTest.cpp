@@ -39,16 +39,21 @@ const double kClip = 32767.0 / 32768.0;
 //  kMixed:     short-block granules whose first scale-factor group has 0 bits become mixed
 //              blocks; with slen1 = 0 the scale-factor bits and the Huffman regions stay where
 //              they were, so the stream stays well-formed, the lowest 36 lines now read as long.
+//  kIntensityMixed: both of the above on a signal that is the same in both channels: the side
+//              channel is silent, so intensity stereo covers the whole of the mixed blocks,
+//              their long part included.
 //  kLsfIntensity: MPEG-2/2.5 joint-stereo frames whose right channel has scalefac_compress 0
 //              switch intensity stereo on; with IS the right channel's scale factors are read
 //              through the intensity partition table, still with 0 bits, so the stream stays
 //              well-formed. Every band then holds position 0, which with 0-bit scale factors
 //              is the illegal position: the bands fall back to mid/side or plain stereo.
-enum class Edit { kNone, kIntensity, kMixed, kLsfIntensity };
+enum class Edit { kNone, kIntensity, kMixed, kIntensityMixed, kLsfIntensity };
 
 // The reference decoder: mpg123 everywhere, except
 //  - intensity stereo in MPEG-1 short blocks, where mpg123 departs from ffmpeg's decoder and
 //    madplay (which agree with each other): checked against ffmpeg;
+//  - intensity stereo over the whole of MPEG-1 mixed blocks (their long part included), where
+//    mpg123 departs as in short blocks and ffmpeg's decoder a little: checked against madplay;
 //  - MPEG-2/2.5 intensity positions with 0-bit scale factors, which mpg123 and ffmpeg both take
 //    as a legal position 0 while the standard's illegal position is 2^slen - 1 = 0 there:
 //    checked against madplay, which follows the standard.
@@ -67,6 +72,7 @@ struct Case {
   uint32_t feedChunk;  // largest feed chunk (0: what the ring takes)
   Edit edit = Edit::kNone;
   Ref ref = Ref::kMpg123;
+  bool sameChannels = false;  // the right channel is a copy of the left
 };
 
 const Case kCases[] = {
@@ -115,6 +121,7 @@ const Case kCases[] = {
     {"m1_44k_transients_mixed_cbr32", Signal::kTransients, 44100, 2, "44.1", "-b 32 -m s", 2, true, false, 0, Edit::kMixed},
     {"m1_48k_transients_mixed_vbr2", Signal::kTransients, 48000, 2, "48", "-V 2", 2, true, false, 0, Edit::kMixed},
     {"m1_32k_transients_mixed_mono_cbr40", Signal::kTransients, 32000, 1, "32", "-b 40 -m m", 2, true, false, 0, Edit::kMixed},
+    {"m1_44k_transients_intensitymixed_cbr128", Signal::kTransients, 44100, 2, "44.1", "-b 128 -m j", 2, true, false, 0, Edit::kIntensityMixed, Ref::kMadplay, true},
     {"m2_16k_transients_lsfintensity_cbr32", Signal::kTransients, 16000, 2, "16", "-b 32 -m j", 2, true, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
     {"m25_8k_transients_lsfintensity_cbr16", Signal::kTransients, 8000, 2, "8", "-b 16 -m j", 3, true, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
     {"m2_22k_pink_lsfintensity_cbr48", Signal::kPink, 22050, 2, "22.05", "-b 48 -m j", 2, false, false, 0, Edit::kLsfIntensity, Ref::kMadplay},
@@ -247,6 +254,10 @@ int ApplyEdit(Edit edit, std::vector<uint8_t>& mp3) {
       }
       continue;
     }
+    if (edit == Edit::kIntensityMixed) {
+      if (h.mode != 1) continue;
+      mp3[off + 3] = uint8_t(mp3[off + 3] | 0x10);
+    }
     // In joint stereo both channels of a granule must keep the same block type and mixing, so
     // a granule is rewritten there only when both channels qualify.
     const int nch = int(h.channels);
@@ -283,8 +294,10 @@ int ApplyEdit(Edit edit, std::vector<uint8_t>& mp3) {
 }
 
 bool EncodeAndDecode(const Case& c, const std::string& dir, Decoded* d) {
-  const std::vector<int16_t> pcm =
+  std::vector<int16_t> pcm =
       mp3test::MakeSignal(c.signal, c.inputRate, c.channels, c.seconds, uint32_t(std::strlen(c.name)));
+  if (c.sameChannels)
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) pcm[i + 1] = pcm[i];
   const std::string wav = dir + "/in.wav", mp3 = dir + "/out.mp3", f32 = dir + "/ref.f32";
   if (!mp3test::WriteWav(wav, pcm, c.inputRate, c.channels)) {
     ADD_FAILURE() << "cannot write " << wav;
