@@ -4,12 +4,21 @@ extracted by vrzextract.exe under Wine, next to Info-ZIP's unzip extracting the 
 
     bench_extract.py EMULATOR... -- VRZEXTRACT_EXE [--before OLD_EXE] [--runs 3]
                      [--mb 200] [--files 2000] [--entries 20]
+    bench_extract.py EMULATOR... -- VRZEXTRACT_EXE --items 5000,10000,20000 --bare CREATE_FILES_EXE
+                     [--before OLD_EXE] [--runs 1]
 
 The installer pauses 1 ms after each 64 KiB chunk it copies out of the archive; the time spent in
 those pauses is measured inside the process (vrzextract -times) and reported apart from the rest.
 The rest (whole process time less the pauses) is what is compared with unzip. With --before, an
 older build runs on the same payload in the same run, alternating with the new one. Each figure is
 the median of the runs.
+
+With --items, each count of tiny items (9 bytes each) goes into one zip, once all in one folder and
+once in folders of 100 items. Beside the extraction, create_files.exe makes the same files with the
+same system calls and nothing else (create, write, set the times, close), under the same Wine: the
+extractor's own cost is what it takes beyond that. Wine looks a new name up by reading the whole
+folder (the name may exist in another case), so in one folder the system's cost a file grows with
+the files already there; in folders of 100 it stays flat, and so must the extractor's.
 """
 import argparse
 import os
@@ -99,6 +108,59 @@ def extract_once(emulator, exe, archive, dest):
             "unzip": unzip, "other": wall - pause - copy - unzip, "rss": rss, "cpu": cpu, "server": server}
 
 
+def tiny_items_zip(path, count, per_folder):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for i in range(count):
+            folder = f"d{i // per_folder:04d}/" if per_folder else ""
+            z.writestr(f"data/{folder}f{i:06d}.txt", f"item {i % 1000:03d}\n")
+    return path
+
+
+def bare_once(emulator, exe, count, per_folder, dest):
+    """create_files.exe alone: seconds for the files (without the process start) and the
+    process's CPU seconds."""
+    shutil.rmtree(dest, ignore_errors=True)
+    _, _, out, cpu = timed(emulator + [exe, str(count), winpath(dest)] + ([str(per_folder)] if per_folder else []))
+    m = re.search(r"total \d+ seconds ([\d.]+)", out)
+    if not m:
+        sys.exit(f"{exe} failed:\n" + out[-2000:])
+    return float(m.group(1)), cpu
+
+
+def many_items(a, emulator, work):
+    counts = [int(c) for c in a.items.split(",")]
+    layouts = [("one folder", 0), ("100 a folder", 100)]
+    exes = ([("before", a.before)] if a.before else []) + [("after" if a.before else "vrzextract", a.exe)]
+    subprocess.run(emulator + [a.exe], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL)
+    print(f"tiny items under Wine ({pe_build(a.exe)}), median of {a.runs}: seconds for the items, and the "
+          "process's CPU seconds; ours = the extractor's CPU beyond the bare files', a file")
+    head = "".join(f"{key + ' s, CPU':>20}" for key, _ in exes)
+    print(f"{'items':>7} {'layout':<13}{head}{'bare Wine s, CPU':>20}{'ours':>9}{'unzip':>8}")
+    dest = os.path.join(work, "wine-out")
+    for count in counts:
+        for label, per_folder in layouts:
+            z = tiny_items_zip(os.path.join(work, "items.zip"), count, per_folder)
+            archive = os.path.join(work, "items.vrz")
+            mkvrz.build(archive, [z])
+            runs = {key: [] for key, _ in exes}
+            bare, native = [], []
+            for _ in range(a.runs):
+                for key, exe in exes:
+                    t = extract_once(emulator, exe, archive, dest)
+                    runs[key].append((t["unzip"], t["cpu"]))
+                bare.append(bare_once(emulator, a.bare, count, per_folder, dest))
+                out = os.path.join(work, "unzip-out")
+                shutil.rmtree(out, ignore_errors=True)
+                native.append(timed(["unzip", "-qo", z, "-d", out])[0])
+            shutil.rmtree(dest, ignore_errors=True)
+            med = lambda pairs, i: statistics.median(p[i] for p in pairs)
+            cells = "".join(f"{med(runs[key], 0):>12.2f}{med(runs[key], 1):>8.2f}" for key, _ in exes)
+            ours = (med(runs[exes[-1][0]], 1) - med(bare, 1)) / count * 1e6
+            print(f"{count:>7} {label:<13}{cells}{med(bare, 0):>12.2f}{med(bare, 1):>8.2f}{ours:>6.0f} us"
+                  f"{statistics.median(native):>7.2f}s", flush=True)
+
+
 def median_of(runs):
     out = {k: statistics.median(r[k] for r in runs) for k in runs[0]}
     out["pauses"] = int(out["pauses"])
@@ -124,10 +186,19 @@ def main():
     ap.add_argument("--mb", type=int, default=200)
     ap.add_argument("--files", type=int, default=2000)
     ap.add_argument("--entries", type=int, default=20)
+    ap.add_argument("--items", help="counts of tiny items, comma-separated: the many-item case")
+    ap.add_argument("--bare", help="create_files.exe, for --items")
     a = ap.parse_args(rest)
+    if a.items and not a.bare:
+        ap.error("--items needs --bare")
 
     work = tempfile.mkdtemp(prefix="vrzbench-")
     try:
+        if a.items:
+            if "--runs" not in rest:
+                a.runs = 1
+            many_items(a, emulator, work)
+            return
         rng = random.Random(1)
         total = a.mb * 1000 * 1000
         per_file = total // a.files
