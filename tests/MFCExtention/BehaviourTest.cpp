@@ -312,16 +312,23 @@ TEST(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
         GetWindowRect(h, &wr);
         const int x0 = 3, x1 = 9;
         RECT edge = {r.left - wr.left + x0, r.top - wr.top + 3, r.left - wr.left + x1, r.bottom - wr.top - 3};
-        windriver::Image img = windriver::Capture(h, &edge);
-        int wrong = 0;
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x) {
-                // Stored rows count from the bottom.
-                const DWORD row = normal.GetHeight() - 1 - DWORD(y + 3);
-                BYTE index = lit.GetBits()[row * lit.GetLineWidth() + DWORD(x + x0)];
-                RGBQUAD q = lit.GetPaletteColor(index);
-                wrong += img.At(x, y) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-            }
+        // The screen shows the window's drawing a little later on a busy machine: look again for
+        // up to two seconds.
+        int wrong = -1;
+        for (int tries = 0; wrong != 0 && tries < 100; ++tries) {
+            if (tries)
+                Sleep(20);
+            windriver::Image img = windriver::Capture(h, &edge);
+            wrong = 0;
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) {
+                    // Stored rows count from the bottom.
+                    const DWORD row = normal.GetHeight() - 1 - DWORD(y + 3);
+                    BYTE index = lit.GetBits()[row * lit.GetLineWidth() + DWORD(x + x0)];
+                    RGBQUAD q = lit.GetPaletteColor(index);
+                    wrong += img.At(x, y) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+                }
+        }
         EXPECT_EQ(0, wrong) << "style " << c.style;
         MoveCursor(dlg, wr.left + 2, wr.top + 2);
     }
