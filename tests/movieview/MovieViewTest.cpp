@@ -131,6 +131,30 @@ TEST_F(MovieWindow, FramesEqualTheRenderersAtTheScreensDepth)
     }
 }
 
+// The frame timer ticks ten times a frame. A tick that draws does so through the window's own DC,
+// there and then (nothing is left for a paint), and gives the DC back; the others take none.
+TEST_F(MovieWindow, FrameTicksDrawThroughTheWindowsDcAndGiveItBack)
+{
+    REQUIRE_DISPLAY();
+    viewer.Open(225);
+    viewer.StopRealTimers();
+    SMovieHost* host = viewer.Host();
+    ASSERT_TRUE(host && host->movieStarted);
+    ::ValidateRect(viewer.Control(), nullptr);
+    int drawn = 0;
+    for (int tick = 0; tick < 60; tick++) {
+        int frame = host->level0.currentFrame;
+        movieview::AdvanceFakeClock(8);
+        ::SendMessageW(viewer.Control(), WM_TIMER, 1, 0);
+        SCOPED_TRACE(::testing::Message() << "tick " << tick);
+        EXPECT_EQ(host->m_hDC, nullptr) << "the tick kept a DC";
+        EXPECT_FALSE(::GetUpdateRect(viewer.Control(), nullptr, FALSE)) << "the tick left its drawing to a paint";
+        drawn += host->level0.currentFrame != frame;
+    }
+    EXPECT_GE(drawn, 4);
+    EXPECT_LE(drawn, 6);
+}
+
 TEST_F(MovieWindow, ButtonReactsToHoverAndPress)
 {
     REQUIRE_DISPLAY();
