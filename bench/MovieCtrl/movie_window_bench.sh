@@ -9,7 +9,10 @@
 # older build, to compare before and after). SOUND=1 gives each depth's prefix (then
 # BUILD_TREE/wine-benchDEPTH-sound) Wine's ALSA driver with a default device that takes the sound
 # at the speed of playing into a file, so the movie's music plays and its mixing and decoding
-# count too. Prints the share of one core the program used (the X server's own drawing is not
+# count too. FLOOR=ticks (or frames) runs the viewer's bare window instead (movieview --floor): the
+# same rectangles copied at the same rate with the window's DC taken at every timer tick (or only
+# at the ticks that copy), and no movie played: the system's own share, to set the player's
+# against. Prints the share of one core the program used (the X server's own drawing is not
 # counted).
 set -eu
 tree=$(realpath "$1"); seconds=${2:-10}; depths=${3:-24}; runs=${4:-1}
@@ -34,7 +37,7 @@ for depth in $depths; do
   i=0
   while [ $i -lt "$runs" ]; do
     line=$(env -u DISPLAY WINE_RUN_XVFB_DEPTH="$depth" "$root/tools/wine-run" "$state" "$exe" --id 225 \
-           --seconds "$seconds" 2>/dev/null | grep 'of one core' || true)
+           --seconds "$seconds" ${FLOOR:+--floor "$FLOOR"} 2>/dev/null | grep 'of one core' || true)
     share=$(printf '%s\n' "$line" | sed -n 's/.*(\([0-9.]*\)% of one core).*/\1/p')
     [ "$runs" -gt 1 ] && echo "depth $depth run $((i + 1)): $line"
     shares="$shares ${share:-nan}"

@@ -206,9 +206,11 @@ void Viewer::Pump(DWORD ms)
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        if (int32_t(::GetTickCount() - end) >= 0)
+        int32_t left = int32_t(end - ::GetTickCount());
+        if (left <= 0)
             break;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        // Sleeps until a message comes, as a program's message loop does.
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(left), QS_ALLINPUT);
     }
 }
 
