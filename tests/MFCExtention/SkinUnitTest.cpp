@@ -80,16 +80,30 @@ TEST(ShadeSurface, StylesRampsNoiseAndTinySizes)
                 ASSERT_TRUE(v >= c.lo && v <= c.hi) << "style " << c.style << " n " << int(c.n) << " got " << v;
             }
     }
-    // Surfaces of every style at sizes the patterns divide by (zero, one pixel, narrower than six)
-    // are made without faults.
-    const DWORD sizes[][2] = {{0, 0}, {0, 5}, {5, 0}, {1, 1}, {5, 1}, {1, 9}, {5, 22}, {100, 22}};
+    // Surfaces of every style at sizes the patterns divide by (zero, one pixel, narrower than six):
+    // one random draw per pixel and pass (style 7's rounded ends are a second pass, made only on six
+    // pixels across and two rows; style 8 draws four numbers for each of its 200 strokes first), so
+    // a surface without area draws nothing.
+    const DWORD sizes[][2] = {{0, 0}, {0, 5}, {5, 0}, {1, 1}, {5, 1}, {1, 9}, {5, 22}, {6, 1}, {6, 2}, {100, 22}};
     for (auto& s : sizes)
-        for (UINT style = 0; style <= 9; ++style) {
-            CDibImage d;
-            d.Create(s[0], s[1], 8);
-            CShadeButton::FillSurface(d, style, 8);
-            CShadeButton::FillSurface(d, style, 0);
-        }
+        for (UINT style = 0; style <= 9; ++style)
+            for (BYTE n : {BYTE(8), BYTE(0)}) {
+                CDibImage d;
+                d.Create(s[0], s[1], 8);
+                const int area = int(s[0] * s[1]);
+                int draws = area;
+                if (style == CShadeButton::SHS_HARDBUMP && s[0] >= 6 && s[1] >= 2)
+                    draws = 2 * area;
+                if (style == CShadeButton::SHS_METAL && area)
+                    draws = 800 + area;
+                srand(11);
+                CShadeButton::FillSurface(d, style, n);
+                const int next = rand();
+                srand(11);
+                for (int i = 0; i < draws; ++i)
+                    rand();
+                EXPECT_EQ(rand(), next) << s[0] << " x " << s[1] << " style " << style << " noise " << int(n);
+            }
 }
 
 TEST(DibImage, PixelsPaletteBlendAndClone)
