@@ -484,17 +484,36 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
         DeleteObject(green);
         ReleaseDC(h, dc);
     });
+    auto staleAndText = [&] {
+        windriver::Image img = CaptureChild(h, IDC_FOLDER_EDIT, 2);
+        std::pair<int, int> n(0, 0);
+        for (COLORREF c : img.pixels) {
+            n.first += c == RGB(0, 255, 0);
+            n.second += GetRValue(c) < 80 && GetGValue(c) < 80;
+        }
+        return n;
+    };
     // Typing a character changes the text: the parent's bitmap comes back behind it.
     SendMessageW(edit, WM_CHAR, L'x', 0);
     Pump(400);
-    windriver::Image img = CaptureChild(h, IDC_FOLDER_EDIT, 2);
-    int stalePixels = 0, textPixels = 0;
-    for (COLORREF c : img.pixels) {
-        stalePixels += c == RGB(0, 255, 0);
-        textPixels += GetRValue(c) < 80 && GetGValue(c) < 80;
-    }
-    EXPECT_EQ(0, stalePixels);
-    EXPECT_GT(textPixels, 10);
+    auto typed = staleAndText();
+    EXPECT_EQ(0, typed.first);
+    EXPECT_GT(typed.second, 10);
+    // Leaving the field paints the parent's bitmap behind it once more.
+    SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    Pump(200);
+    dlg.OnUiThread([&] {
+        HDC dc = GetDC(h);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(dc, &stale, green);
+        DeleteObject(green);
+        ReleaseDC(h, dc);
+    });
+    SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, IDC_BROWSE)), TRUE);
+    Pump(400);
+    auto left = staleAndText();
+    EXPECT_EQ(0, left.first);
+    EXPECT_GT(left.second, 10);
     PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_EQ(IDCANCEL, run.Join());
 }
