@@ -2,6 +2,7 @@
 // the golden a person has looked at, and their behaviour driven through real window messages.
 // Every window lives on the test's own thread, which pumps its messages while it waits.
 #include "MFCExtention/MFCExtention.h"
+#include "SkinGolden.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifndef SKIN_GOLDEN_DIR
-#error SKIN_GOLDEN_DIR names the folder of the golden captures
-#endif
 
 namespace {
 
@@ -121,33 +118,6 @@ CBusyProgressCtrl* MakeBusy(CTestParent& parent, std::vector<std::unique_ptr<CBu
     owned.emplace_back(b);
     EXPECT_TRUE(b->Create(WS_VISIBLE, CRect(x, y, x + cx, y + cy), &parent, id));
     return b;
-}
-
-std::wstring GoldenPath(const wchar_t* name)
-{
-    std::string dir = SKIN_GOLDEN_DIR;
-    return std::wstring(dir.begin(), dir.end()) + L"/" + name;
-}
-
-void ExpectLikeGolden(const windriver::Image& img, const wchar_t* name, double maxShare)
-{
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    std::wstring dir = std::wstring(tmp) + L"skin-captures\\";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    ASSERT_TRUE(windriver::WritePng(img, (dir + name).c_str()));
-    if (GetEnvironmentVariableW(L"SKIN_UPDATE_GOLDENS", nullptr, 0)) {
-        ASSERT_TRUE(windriver::WritePng(img, GoldenPath(name).c_str()));
-        return;
-    }
-    windriver::Image golden;
-    ASSERT_TRUE(windriver::ReadPng(GoldenPath(name).c_str(), golden)) << "golden missing; capture is in the temp folder";
-    ASSERT_EQ(golden.width, img.width);
-    ASSERT_EQ(golden.height, img.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        differ += windriver::PixelsDiffer(img.pixels[i], golden.pixels[i], 40);
-    EXPECT_LE(double(differ), maxShare * double(img.pixels.size())) << differ << " pixels differ from the golden";
 }
 
 // Steps driven one message at a time: the current block after each step.
@@ -271,8 +241,25 @@ TEST(ClassicGallery, BusyIndicatorsAndBevelButtonsLookAsTheirGolden)
     EXPECT_EQ(2, wrap->GetCurrentStep());
     EXPECT_EQ(14, sub->GetCurrentStep());
 
+    // Exactly: the busy indicators whole, and the push and toggle buttons' bevels above and below
+    // their captions.
     windriver::Image img = windriver::Capture(parent.m_hWnd);
-    ExpectLikeGolden(img, L"gallery_classic.png", 0.01);
+    std::vector<RECT> exact;
+    auto inParent = [&](CWnd& w) {
+        CRect r, p;
+        w.GetWindowRect(&r);
+        parent.GetWindowRect(&p);
+        r.OffsetRect(-p.left, -p.top);
+        return r;
+    };
+    for (auto& b : busy)
+        exact.push_back(inParent(*b));
+    for (size_t i = 0; i < 7; ++i) {
+        CRect r = inParent(*buttons[i]);
+        exact.push_back(CRect(r.left, r.top, r.right, r.top + 5));
+        exact.push_back(CRect(r.left, r.bottom - 5, r.right, r.bottom));
+    }
+    skingolden::ExpectLikeGolden(img, L"gallery_classic.png", 0.01, exact);
 
     // What the capture must show whatever the golden: the lit block of the bounce indicator in
     // its own colour, the others in the block colour; the system-colour one on the button face.

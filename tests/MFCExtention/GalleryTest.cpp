@@ -2,6 +2,7 @@
 // at, and the controls' behaviour driven through real messages.
 #include "Gallery.h"
 #include "MessageTable.h"
+#include "SkinGolden.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#ifndef SKIN_GOLDEN_DIR
-#error SKIN_GOLDEN_DIR names the folder of the golden captures
-#endif
 
 namespace {
 
@@ -46,52 +43,7 @@ void Redraw(HWND h)
     Pump(200);
 }
 
-std::wstring OutDir()
-{
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring d = std::wstring(dir) + L"skin-captures\\";
-    CreateDirectoryW(d.c_str(), nullptr);
-    return d;
-}
-
-std::wstring GoldenPath(const wchar_t* name)
-{
-    std::string dir = SKIN_GOLDEN_DIR;
-    return std::wstring(dir.begin(), dir.end()) + L"/" + name;
-}
-
-// Compares a capture with its golden: pixels differ when a channel differs by more than 40.
-// Text may be rendered a little differently where Wine's font rendering varies, so up to
-// maxShare of the pixels may differ; everything else must match. Inside exact (where a drawing
-// rule has no other check) every pixel must be the golden's.
-void ExpectLikeGolden(const windriver::Image& img, const wchar_t* name, double maxShare, RECT exact = {})
-{
-    std::wstring out = OutDir() + name;
-    ASSERT_TRUE(windriver::WritePng(img, out.c_str()));
-    if (GetEnvironmentVariableW(L"SKIN_UPDATE_GOLDENS", nullptr, 0)) {
-        ASSERT_TRUE(windriver::WritePng(img, GoldenPath(name).c_str()));
-        return;
-    }
-    windriver::Image golden;
-    ASSERT_TRUE(windriver::ReadPng(GoldenPath(name).c_str(), golden)) << "golden missing; capture is in the temp folder";
-    ASSERT_EQ(golden.width, img.width);
-    ASSERT_EQ(golden.height, img.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-        if (windriver::PixelsDiffer(img.pixels[i], golden.pixels[i], 40))
-            ++differ;
-    }
-    EXPECT_LE(double(differ), maxShare * double(img.pixels.size()))
-        << differ << " pixels differ from the golden";
-    size_t exactDiffer = 0;
-    for (int y = std::max(0L, exact.top); y < std::min(LONG(img.height), exact.bottom); ++y)
-        for (int x = std::max(0L, exact.left); x < std::min(LONG(img.width), exact.right); ++x)
-            exactDiffer += img.At(x, y) != golden.At(x, y);
-    EXPECT_EQ(0u, exactDiffer) << "pixels differ from the golden in the exact region";
-}
-
-[[maybe_unused]] CRect ChildRect(HWND dlg, int id)
+CRect ChildRect(HWND dlg, int id)
 {
     CRect r;
     GetWindowRect(GetDlgItem(dlg, id), &r);
@@ -123,8 +75,12 @@ TEST(SkinGallery, EveryControlInEveryStateLooksAsItsGolden)
     Redraw(h);
     EXPECT_TRUE(dlg.buttons[1].IsMouseOver());
 
+    // Exactly: the progress bars (pieces of the skin strip) and the check boxes' state images.
     windriver::Image img = windriver::Capture(h);
-    ExpectLikeGolden(img, L"gallery.png", 0.01);
+    skingolden::ExpectLikeGolden(img, L"gallery.png", 0.01,
+                                 {ChildRect(h, IDC_PROG_ZERO), ChildRect(h, IDC_PROG_HALF), ChildRect(h, IDC_PROG_FULL),
+                                  ChildRect(h, IDC_PROG_VERT), ChildRect(h, IDC_CHECK_ON), ChildRect(h, IDC_CHECK_OFF),
+                                  ChildRect(h, IDC_RADIO_ON), ChildRect(h, IDC_RADIO_OFF)});
 
     // Outside the region the desktop shows; inside, the bitmap's frame.
     COLORREF corner = img.At(1, 1);
@@ -251,7 +207,8 @@ TEST(SkinGallery, IconMenuPopupIsMeasuredAndPaintedInBothLooks)
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_EQ(nullptr, WaitForMenu(false));
         // The icon column (images, check marks, frames, the selected item's shadow) exactly.
-        ExpectLikeGolden(img, flat ? L"icon_menu_flat.png" : L"icon_menu_classic.png", 0.01, RECT{0, 0, 30, img.height});
+        skingolden::ExpectLikeGolden(img, flat ? L"icon_menu_flat.png" : L"icon_menu_classic.png", 0.01,
+                                     {RECT{0, 0, 30, img.height}});
 
         // Measured as the look says: the classic width is the text and two icon widths, the flat
         // one the text, one icon width, 8 and the column's 7; so the popup is that plus borders.

@@ -1,6 +1,7 @@
 // The skinned list, its header and its two bars under a real display: the gallery capture against
 // its golden, and scrolling, header painting and selection colours driven through real messages.
 #include "ListGallery.h"
+#include "SkinGolden.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,6 @@
 #include <cmath>
 #include <string>
 #include <vector>
-
-#ifndef SKIN_GOLDEN_DIR
-#error SKIN_GOLDEN_DIR names the folder of the golden captures
-#endif
 
 namespace {
 
@@ -107,21 +104,6 @@ RECT InDialog(HWND dlg, HWND child, const RECT* part = nullptr)
     return r;
 }
 
-std::wstring GoldenPath(const wchar_t* name)
-{
-    std::string dir = SKIN_GOLDEN_DIR;
-    return std::wstring(dir.begin(), dir.end()) + L"/" + name;
-}
-
-std::wstring CapturePath(const wchar_t* name)
-{
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring d = std::wstring(dir) + L"skin-captures\\";
-    CreateDirectoryW(d.c_str(), nullptr);
-    return d + name;
-}
-
 // A pixel of a skin bitmap of the program's resources.
 COLORREF SkinPixel(UINT id, int x, int y)
 {
@@ -164,21 +146,9 @@ TEST(SkinList, GalleryLooksAsItsGolden)
     EXPECT_EQ(HThumbAt(hbar, HPos(dlg.files), dlg.files.GetScrollLimit(SB_HORZ)), dlg.files.GetHScrollBar().GetThumbLeft());
     EXPECT_GT(dlg.files.GetHScrollBar().GetThumbLeft(), 25);
 
+    // The bars' bitmaps, channels and thumbs exactly.
     windriver::Image img = windriver::Capture(h);
-    std::wstring out = CapturePath(L"gallery_list.png");
-    ASSERT_TRUE(windriver::WritePng(img, out.c_str()));
-    if (GetEnvironmentVariableW(L"SKIN_UPDATE_GOLDENS", nullptr, 0)) {
-        ASSERT_TRUE(windriver::WritePng(img, GoldenPath(L"gallery_list.png").c_str()));
-        return;
-    }
-    windriver::Image golden;
-    ASSERT_TRUE(windriver::ReadPng(GoldenPath(L"gallery_list.png").c_str(), golden)) << "golden missing; capture in " << std::string(out.begin(), out.end());
-    ASSERT_EQ(golden.width, img.width);
-    ASSERT_EQ(golden.height, img.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        differ += windriver::PixelsDiffer(img.pixels[i], golden.pixels[i], 40);
-    EXPECT_LE(double(differ), 0.01 * double(img.pixels.size())) << differ << " pixels differ from the golden";
+    skingolden::ExpectLikeGolden(img, L"gallery_list.png", 0.01, {InDialog(h, vbar), InDialog(h, hbar)});
 }
 
 TEST(SkinList, BarsScrollByArrowsHeldArrowsPagesAndDrag)
