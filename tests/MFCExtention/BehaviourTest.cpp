@@ -128,13 +128,32 @@ HWND FocusOf(HWND dlg)
     return gti.hwndFocus;
 }
 
-windriver::Image CaptureChild(HWND dlg, int id, int inset = 0)
+RECT ChildInDialog(HWND dlg, int id, int inset = 0)
 {
     RECT r, w;
     GetWindowRect(GetDlgItem(dlg, id), &r);
     GetWindowRect(dlg, &w);
-    RECT rel = {r.left - w.left + inset, r.top - w.top + inset, r.right - w.left - inset, r.bottom - w.top - inset};
+    return RECT{r.left - w.left + inset, r.top - w.top + inset, r.right - w.left - inset, r.bottom - w.top - inset};
+}
+
+windriver::Image CaptureChild(HWND dlg, int id, int inset = 0)
+{
+    RECT rel = ChildInDialog(dlg, id, inset);
     return windriver::Capture(dlg, &rel);
+}
+
+// Captures a part of the dialog until it shows what shows() looks for, or 3 s have passed (then
+// the last capture): what the dialog's thread painted reaches the screen only when the thread
+// next waits for messages.
+template <class Shows> windriver::Image CaptureOnceShown(HWND dlg, const RECT& rel, Shows shows)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        windriver::Image img = windriver::Capture(dlg, &rel);
+        if (shows(img) || GetTickCount() - start > 3000)
+            return img;
+        Sleep(20);
+    }
 }
 
 bool WaitForText(HWND dlg, int id, const std::wstring& want)
@@ -312,24 +331,19 @@ TEST(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
         GetWindowRect(h, &wr);
         const int x0 = 3, x1 = 9;
         RECT edge = {r.left - wr.left + x0, r.top - wr.top + 3, r.left - wr.left + x1, r.bottom - wr.top - 3};
-        // The screen shows the window's drawing a little later on a busy machine: look again for
-        // up to two seconds.
-        int wrong = -1;
-        for (int tries = 0; wrong != 0 && tries < 100; ++tries) {
-            if (tries)
-                Sleep(20);
-            windriver::Image img = windriver::Capture(h, &edge);
-            wrong = 0;
+        auto wrong = [&](const windriver::Image& img) {
+            int n = 0;
             for (int y = 0; y < img.height; ++y)
                 for (int x = 0; x < img.width; ++x) {
                     // Stored rows count from the bottom.
                     const DWORD row = normal.GetHeight() - 1 - DWORD(y + 3);
-                    BYTE index = lit.GetBits()[row * lit.GetLineWidth() + DWORD(x + x0)];
-                    RGBQUAD q = lit.GetPaletteColor(index);
-                    wrong += img.At(x, y) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+                    RGBQUAD q = lit.GetPaletteColor(lit.GetBits()[row * lit.GetLineWidth() + DWORD(x + x0)]);
+                    n += img.At(x, y) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
                 }
-        }
-        EXPECT_EQ(0, wrong) << "style " << c.style;
+            return n;
+        };
+        EXPECT_EQ(0, wrong(CaptureOnceShown(h, edge, [&](const windriver::Image& img) { return wrong(img) == 0; })))
+            << "style " << c.style;
         MoveCursor(dlg, wr.left + 2, wr.top + 2);
     }
     PostMessageW(h, WM_CLOSE, 0, 0);
@@ -484,8 +498,16 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
         DeleteObject(green);
         ReleaseDC(h, dc);
     });
+    // The field's inside with no stale pixel and its text drawn.
     auto staleAndText = [&] {
-        windriver::Image img = CaptureChild(h, IDC_FOLDER_EDIT, 2);
+        windriver::Image img = CaptureOnceShown(h, ChildInDialog(h, IDC_FOLDER_EDIT, 2), [](const windriver::Image& im) {
+            int stalePx = 0, textPx = 0;
+            for (COLORREF c : im.pixels) {
+                stalePx += c == RGB(0, 255, 0);
+                textPx += GetRValue(c) < 80 && GetGValue(c) < 80;
+            }
+            return stalePx == 0 && textPx > 10;
+        });
         std::pair<int, int> n(0, 0);
         for (COLORREF c : img.pixels) {
             n.first += c == RGB(0, 255, 0);
@@ -493,15 +515,19 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
         }
         return n;
     };
+    // What is invalid is painted now, on the dialog's thread.
+    auto paintNow = [&] {
+        dlg.OnUiThread([&] { RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); });
+    };
     // Typing a character changes the text: the parent's bitmap comes back behind it.
     SendMessageW(edit, WM_CHAR, L'x', 0);
-    Pump(400);
+    paintNow();
     auto typed = staleAndText();
     EXPECT_EQ(0, typed.first);
     EXPECT_GT(typed.second, 10);
     // Leaving the field paints the parent's bitmap behind it once more.
     SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
-    Pump(200);
+    paintNow();
     dlg.OnUiThread([&] {
         HDC dc = GetDC(h);
         HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
@@ -510,7 +536,7 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
         ReleaseDC(h, dc);
     });
     SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, IDC_BROWSE)), TRUE);
-    Pump(400);
+    paintNow();
     auto left = staleAndText();
     EXPECT_EQ(0, left.first);
     EXPECT_GT(left.second, 10);
@@ -1063,11 +1089,14 @@ TEST(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
     EXPECT_EQ(to - hr.left + 3, ListView_GetColumnWidth(list, 0));
     dlg.OnUiThread([&] { UpdateWindow(list); });
     RECT right = {to - wr.left + 1, hr.bottom - wr.top, lr.right - wr.left - 2, lr.bottom - wr.top - 2};
-    windriver::Image img = windriver::Capture(h, &right);
-    int stale = 0;
-    for (COLORREF c : img.pixels)
-        stale += c == RGB(255, 0, 255);
-    EXPECT_EQ(0, stale) << "stale pixels right of the pointer";
+    auto stale = [](const windriver::Image& img) {
+        int n = 0;
+        for (COLORREF c : img.pixels)
+            n += c == RGB(255, 0, 255);
+        return n;
+    };
+    EXPECT_EQ(0, stale(CaptureOnceShown(h, right, [&](const windriver::Image& img) { return stale(img) == 0; })))
+        << "stale pixels right of the pointer";
     PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(to - hr.left, y - hr.top));
     TakeInput(dlg);
     dlg.OnUiThread([&] { cols.DestroyWindow(); });
