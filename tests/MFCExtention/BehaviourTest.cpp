@@ -1341,6 +1341,51 @@ TEST(SkinBehaviour, IconMenuCheckImagesAndIconHandles)
     CIconMenu::OverrideStandardTheme(-1);
 }
 
+// What a status bar was told to show, pane by pane, in order.
+struct PaneWrites
+{
+    WNDPROC original = nullptr;
+    std::vector<std::pair<int, std::wstring>> writes;
+};
+PaneWrites g_panes;
+
+LRESULT CALLBACK RecordPaneText(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == SB_SETTEXTW)
+        g_panes.writes.emplace_back(int(LOBYTE(LOWORD(wp))), lp ? reinterpret_cast<LPCWSTR>(lp) : L"");
+    return CallWindowProcW(g_panes.original, h, msg, wp, lp);
+}
+
+// Without a placeholder the bar lives in the main window's status bar, wherever that bar sits
+// among the main window's descendants; cleared, it gives the first pane the program's idle text
+// and its own pane the saved text (none without a text window), in that order.
+TEST(SkinBehaviour, StatusBarProgressFindsANestedBarAndLeavesTheIdleText)
+{
+    REQUIRE_DISPLAY();
+    CWinApp app(L"Status bar host");
+    CWnd frame, inner;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Status bar host", WS_POPUP | WS_VISIBLE, 50, 50, 400, 120, nullptr, nullptr));
+    ASSERT_TRUE(inner.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 120, frame.m_hWnd, HMENU(5)));
+    HWND bar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, inner.m_hWnd,
+                               HMENU(0xE801), GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, bar);
+    g_panes.writes.clear();
+    g_panes.original = WNDPROC(SetWindowLongPtrW(bar, GWLP_WNDPROC, LONG_PTR(RecordPaneText)));
+    app.m_pMainWnd = &frame;
+    {
+        CBitmapProgress progress(nullptr, 100);
+        ASSERT_NE(nullptr, progress.m_hWnd);
+        EXPECT_EQ(bar, GetParent(progress.m_hWnd));
+        progress.SetPos(40);
+        g_panes.writes.clear();
+        progress.Clear();
+    }
+    std::vector<std::pair<int, std::wstring>> want = {{0, L"Choose where the game goes"}, {0, L""}};
+    EXPECT_EQ(want, g_panes.writes);
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+}
+
 TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
 {
     REQUIRE_DISPLAY();
