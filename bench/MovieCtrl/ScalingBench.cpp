@@ -1,5 +1,6 @@
 // How drawing time grows with the work in one frame: a shape of N tiny edges with a 1 px line,
-// N edges crossing one point, and N sprites placed in one frame, each at N and 2N, in both
+// N edges crossing one point, N sprites placed in one frame, and a shape of N fill styles (each
+// a colour entry of the object), each at N and 2N, in both
 // qualities. The active edge list merges new edges (O(n + k log k) a row) and sorts only when
 // edges cross (O(n log n)); placing by depth is O(log n) per object. So doubling N should about
 // double the time (a ratio near 2); a quadratic step shows as a ratio near 4.
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const char* kind : {"edges", "crossing", "sprites"}) {
+  for (const char* kind : {"edges", "crossing", "sprites", "styles"}) {
     for (bool high : {false, true}) {
       double t1 = FirstFrame(d + "/" + kind + "-" + std::to_string(n) + ".swf", high);
       double t2 = FirstFrame(d + "/" + kind + "-" + std::to_string(2 * n) + ".swf", high);

@@ -4,7 +4,8 @@
 
 writes edges-N.swf (one shape of N two-twip steps stroked with a 1 px line), crossing-N.swf
 (N/4 thin strips through one point: N edges whose order reverses there) and sprites-N.swf
-(N sprites placed in one frame, at scattered depths).  400 x 300 pixels, one frame each.
+(N sprites placed in one frame, at scattered depths) and styles-N.swf (one square of N fill
+styles, the first one used).  400 x 300 pixels, one frame each.
 """
 import math
 import os
@@ -63,9 +64,18 @@ def sprites_movie(n):
     return m
 
 
+def styles_movie(n):
+    s = Shape(fills=[Solid((30, 60 + i % 150, 90)) for i in range(n)])
+    s.rect(400, 400, 7600, 5600, fill0=1)
+    m = Movie(400, 300)
+    m.add(set_background((255, 255, 255)), define_shape(1, s, version=2), place_object2(1, 1), show_frame())
+    return m
+
+
 def main():
     out, n = sys.argv[1], int(sys.argv[2])
-    for name, make in (("edges", edges_movie), ("crossing", crossing_movie), ("sprites", sprites_movie)):
+    for name, make in (("edges", edges_movie), ("crossing", crossing_movie), ("sprites", sprites_movie),
+                       ("styles", styles_movie)):
         make(n).save(os.path.join(out, "%s-%d.swf" % (name, n)))
 
 

@@ -34,10 +34,16 @@ SObjectColor* NewObjectColor(const SEdgeSink& sink, uint32_t index) {
   std::memset(&oc->gradient, 0, sizeof oc->gradient);
   oc->bitmapChar = nullptr;
   oc->color.order = index & 0xffff;
-  // Appended, so that a clip layer's clip colour stays first.
-  SRasterColor** tail = sink.colors;
-  while (*tail) tail = &(*tail)->nextObject;
-  *tail = &oc->color;
+  // Second in the list, so that a clip layer's clip colour stays first without a walk to the end
+  // (a shape with thousands of styles would make that quadratic).
+  SRasterColor* head = *sink.colors;
+  if (head) {
+    oc->color.nextObject = head->nextObject;
+    head->nextObject = &oc->color;
+  } else {
+    oc->color.nextObject = nullptr;
+    *sink.colors = &oc->color;
+  }
   return oc;
 }
 

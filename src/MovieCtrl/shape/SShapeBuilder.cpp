@@ -148,6 +148,7 @@ struct SRecord {
 int ReadRecord(SShapeParser* p, const SPoint& pos, SRecord* rec) {
   SBitReader& r = p->r;
   if (r.Overrun()) return rec->kind = 0;
+  if (p->sink.work) *p->sink.work += kWorkShapeRecord;
   if (r.GetBits(1)) {
     bool straight = r.GetBits(1);
     int n = (int)r.GetBits(4) + 2;

@@ -156,6 +156,7 @@ bool ReadStyles(SShapeParser* p) {
   p->fills = static_cast<SRasterColor**>(std::calloc(n + 1, sizeof(SRasterColor*)));
   if (!p->fills) return false;
   p->fillCount = n;
+  if (p->sink.work) *p->sink.work += (uint64_t)n * kWorkShapeRecord;
   for (uint32_t i = 1; i <= n && !r.Overrun(); ++i) {
     SRasterColor* entry = nullptr;
     SObjectColor* oc = nullptr;
@@ -173,6 +174,7 @@ bool ReadStyles(SShapeParser* p) {
   p->lineWidths = static_cast<int32_t*>(std::calloc(n + 1, sizeof(int32_t)));
   if (!p->lines || !p->lineWidths) return false;
   p->lineCount = n;
+  if (p->sink.work) *p->sink.work += (uint64_t)n * kWorkShapeRecord;
   for (uint32_t i = 1; i <= n && !r.Overrun(); ++i) {
     int32_t width = r.GetWord();
     if (p->morph) width += (int32_t)(((int64_t)((int32_t)r.GetWord() - width) * p->ratio) >> 16);

@@ -173,11 +173,11 @@ SPlacedObject* SStage::PlaceObject(SPlacedObject* parent, const SPlaceRecord& re
   uint32_t scriptBytes = 0;
   if (IsLoadedMovie(ch)) scriptBytes = ch->timeline ? ch->timeline->scriptLength : 0;
   else if (ch->kind == kCharSprite) scriptBytes = SpriteScriptBytes(ch);
-  if (objectCount >= kMaxObjects || (sprite && spriteCount >= kMaxSprites) ||
+  if (objectCount >= objectBudget || (sprite && spriteCount >= spriteBudget) ||
       scriptBytes > spriteScriptBudget - spriteScriptBytes) {
     if (!placementsRefused++)
       Trace("stage: more than %u objects, %u sprites or %u bytes of sprite tags; further placements are refused",
-            (unsigned)kMaxObjects, (unsigned)kMaxSprites, (unsigned)kMaxSpriteScriptBytes);
+            (unsigned)objectBudget, (unsigned)spriteBudget, (unsigned)spriteScriptBudget);
     return nullptr;
   }
   SPlacedObject* o = InsertObject(parent, rec.depth);

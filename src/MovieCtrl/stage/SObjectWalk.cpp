@@ -123,6 +123,21 @@ void BuildObjectEdges(SPlacedObject* o, const SMatrix& matrix, const SColorTrans
   }
 }
 
+bool BuildObjectEdgesWithin(SPlacedObject* o, const SMatrix& matrix, const SColorTransform& cxform,
+                            uint64_t* workLeft) {
+  if (o->edges || o->colors) return true;
+  if (*workLeft == 0) return false;
+  SStage* stage = o->stage;
+  uint32_t edges = stage->edgePool.inUse, colors = stage->colorPool.inUse;
+  stage->buildWork = 0;
+  BuildObjectEdges(o, matrix, cxform);
+  uint64_t work = kWorkObjectBuilt + stage->buildWork;
+  if (stage->edgePool.inUse > edges) work += (uint64_t)(stage->edgePool.inUse - edges) * kWorkEdgeBuilt;
+  if (stage->colorPool.inUse > colors) work += (uint64_t)(stage->colorPool.inUse - colors) * kWorkColorBuilt;
+  *workLeft -= work < *workLeft ? work : *workLeft;
+  return true;
+}
+
 void FreeObjectEdges(SPlacedObject* o) {
   SStage* stage = o->stage;
   while (SRasterEdge* e = o->edges) {
@@ -210,7 +225,7 @@ SPlacedObject* AddSiblings(SPlacedObject* c, int32_t limit, SRaster* raster, con
     SColorTransform ccx = cx;
     CxformConcat(&ccx, c->cxform);
     if (c->edges && std::memcmp(&c->edgeMatrix, &cm, sizeof cm) != 0) FreeObjectEdges(c);
-    BuildObjectEdges(c, cm, ccx);
+    if (!BuildObjectEdgesWithin(c, cm, ccx, &raster->workLeft)) c->stage->frameIncomplete = true;
     if (c->edgesIncomplete) c->stage->frameIncomplete = true;
     // The mask is the clip layer's own shape; without one, what it masks is not drawn.
     SRasterColor* mask = c->colors && c->colors->kind == kColorClip ? c->colors : nullptr;
@@ -233,14 +248,20 @@ SPlacedObject* AddSiblings(SPlacedObject* c, int32_t limit, SRaster* raster, con
 void AddObjectsToRaster(SPlacedObject* o, SRaster* raster, const SMatrix& parentMatrix,
                         const SColorTransform& parentCxform, SRasterColor* clip) {
   if (!o->visible) return;
+  SStage* stage = o->stage;
+  // Building edges is part of the frame's work: once that is spent nothing more is painted, so
+  // the walk stops.
+  if (raster->workLeft == 0) {
+    stage->frameIncomplete = true;
+    return;
+  }
   SMatrix m;
   MatrixConcat(o->matrix, parentMatrix, &m);
   SColorTransform cx = parentCxform;
   CxformConcat(&cx, o->cxform);
-  SStage* stage = o->stage;
   if (o->character && o->hasBounds && RectOverlap(o->bounds, stage->drawArea)) {
     if (o->edges && std::memcmp(&o->edgeMatrix, &m, sizeof m) != 0) FreeObjectEdges(o);
-    BuildObjectEdges(o, m, cx);
+    if (!BuildObjectEdgesWithin(o, m, cx, &raster->workLeft)) stage->frameIncomplete = true;
     if (o->edgesIncomplete) stage->frameIncomplete = true;
     raster->AddEdges(o->edges, o->colors, clip);
   }
@@ -276,9 +297,15 @@ bool HitTestObject(SPlacedObject* o, const SMatrix& matrix, const SColorTransfor
   }
   MatrixTransformRect(matrix, b, &t);
   if (!RectPointIn(t, point)) return false;
+  SStage* stage = o->stage;
   if (o->edges && std::memcmp(&o->edgeMatrix, &matrix, sizeof matrix) != 0) FreeObjectEdges(o);
-  BuildObjectEdges(o, matrix, cxform);
+  if (!BuildObjectEdgesWithin(o, matrix, cxform, &stage->hitWorkLeft)) {
+    stage->hitIncomplete = true;
+    return false;
+  }
+  uint64_t edges = 0;
   for (SRasterEdge* e = o->edges; e; e = e->next) {
+    ++edges;
     if (point.y < e->y0 || point.y >= e->y1) continue;
     SCurve c;
     if (e->isLine) CurveSetLine({e->x0, e->y0}, {e->x1, e->y1}, &c);
@@ -300,6 +327,8 @@ bool HitTestObject(SPlacedObject* o, const SMatrix& matrix, const SColorTransfor
     if (c->on) hit = true;
     c->on = 0;
   }
+  uint64_t work = edges * kWorkHitEdge;
+  stage->hitWorkLeft -= work < stage->hitWorkLeft ? work : stage->hitWorkLeft;
   return hit;
 }
 

@@ -78,6 +78,7 @@ SEdgeSink SStage::SinkFor(SPlacedObject* object) {
   sink.edges = &object->edges;
   sink.colors = &object->colors;
   sink.incomplete = &object->edgesIncomplete;
+  sink.work = &buildWork;
   return sink;
 }
 

@@ -19,10 +19,17 @@ class STimeline;
 
 namespace movie {
 
-// Painting work one frame may do (see SRaster::workLeft): at most about a quarter of a second of
-// a Release build; over 50 times what the installer's own movies need for their largest frame in
-// either quality (about 4.6 million), and enough for 65,535 objects or a million edges at once.
+// Work one frame may do (see SRaster::workLeft), painting and building the edges of the objects
+// it draws (kWork*Built): at most about a quarter of a second of a Release build; over 50 times
+// what the installer's own movies need for their largest frame in either quality (about 4.6
+// million), and enough for 65,535 objects or a million edges at once.
 const uint64_t kFrameWork = 1ull << 28;
+// Work one hit test may do, in the same units (objects visited, edges built and crossed): about
+// 4 ms of a Release build. The installer's movies need under 10,000 for their buttons; a walk
+// over 65,536 objects with an edge each fits. Past it the test stops with what it has found.
+const uint64_t kHitWork = 1ull << 22;
+const uint64_t kWorkHitObject = 32;
+const uint64_t kWorkHitEdge = 8;
 
 const uint32_t kBackgroundWhite = 0xFFFFFFFFu;  // packed: red low byte, then green, blue, alpha
 const int kMaxDamage = 4;
@@ -227,7 +234,15 @@ class SStage final : public STagListener {
   // Edges and colour entries all objects together may hold.
   uint32_t edgeBudget = kEdgeBudget;
   uint32_t colorBudget = kColorBudget;
-  uint64_t frameWork = kFrameWork;
+  uint64_t frameWork = kFrameWork;  // painting and edge building of one DrawStage
+  uint64_t hitWork = kHitWork;      // one HitObject or HitButton
+  uint64_t hitWorkLeft = 0;
+  bool hitIncomplete = false;       // the last hit test ran out of work before its end
+  uint32_t hitsCut = 0;             // hit tests cut short, since the stage was made
+  // Shape records and styles read while building objects' lists (kWorkShapeRecord each).
+  uint64_t buildWork = 0;
+  uint32_t objectBudget = kMaxObjects;
+  uint32_t spriteBudget = kMaxSprites;
   uint32_t spriteScriptBudget = kMaxSpriteScriptBytes;
   // The last drawing pass could not draw everything it was asked to: a pool or a budget ran out.
   bool frameIncomplete = false;
@@ -257,12 +272,18 @@ class SStage final : public STagListener {
   void FinishPlacement(SPlacedObject* o, bool rebuilding);
   void StageRectFromBits();
   SObjectColor* NewObjectColorFor(SPlacedObject* owner, uint32_t index);
+  void BeginHitTest();
+  void EndHitTest();
   void DamageObjectTree(SPlacedObject* o);
 };
 
 // ---- Object walks (shape building) ----------------------------------------------------------
 // Builds the object's edge and colour lists unless it has them; matrix maps it to raster units.
 void BuildObjectEdges(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform);
+// The same, its work (kWork*Built, kWorkShapeRecord) taken from *workLeft; once that is spent
+// nothing is built and the answer is false.
+bool BuildObjectEdgesWithin(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform,
+                            uint64_t* workLeft);
 // Drops the object's lists / its subtree's lists.
 void FreeObjectEdges(SPlacedObject* object);
 void FreeObjectCaches(SPlacedObject* object);
@@ -273,6 +294,8 @@ void AddObjectsToRaster(SPlacedObject* object, SRaster* raster, const SMatrix& p
 void ObjectBounds(SPlacedObject* object, const SMatrix& matrix, SRect* out);
 // Is the point (raster units) inside the object's own shape?
 // cxform is the object's full colour transform, used should its colour list be built here.
+// The work (edges built and crossed) is taken from the stage's hitWorkLeft; with none left the
+// edges are not built and the answer is no.
 bool HitTestObject(SPlacedObject* object, const SMatrix& matrix, const SColorTransform& cxform, const SPoint& point);
 // A rectangle through a matrix as four edges (rule 2, colour as fill 0), or as a width-1 closed
 // stroke when stroke is set.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MovieCtrl/geom/SAssert.h"
+#include "MovieCtrl/geom/STrace.h"
 #include "MovieCtrl/shape/SShapeParser.h"
 #include "MovieCtrl/stage/SStage.h"
 #include "MovieCtrl/swf/STimeline.h"
@@ -260,6 +261,12 @@ bool HitButtonShape(SPlacedObject* o, const SMatrix& m, const SColorTransform& c
 void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& parentCx, const SPoint& pt, bool buttons,
              SPlacedObject** result) {
   if (!o->visible) return;
+  SStage* stage = o->stage;
+  if (stage->hitWorkLeft == 0) {
+    stage->hitIncomplete = true;
+    return;
+  }
+  stage->hitWorkLeft -= kWorkHitObject < stage->hitWorkLeft ? kWorkHitObject : stage->hitWorkLeft;
   SMatrix m;
   MatrixConcat(o->matrix, parent, &m);
   SColorTransform cx = parentCx;
@@ -278,11 +285,15 @@ void HitWalk(SPlacedObject* o, const SMatrix& parent, const SColorTransform& par
 
 }  // namespace
 
+// A hit test has hitWork to spend (objects visited, edges built and crossed); one that runs out
+// answers with the topmost object hit among those it tested.
 SPlacedObject* SStage::HitObject(const SPoint& pixels) {
   SPoint pt = pixels;
   if (antialias) pt = {pixels.x * 4, pixels.y * 4};
   SPlacedObject* result = nullptr;
+  BeginHitTest();
   HitWalk(&root, viewMatrix, viewCxform, pt, false, &result);
+  EndHitTest();
   return result;
 }
 
@@ -291,8 +302,21 @@ SPlacedObject* SStage::HitButton(const SPoint& pixels) {
   if (antialias) pt = {pixels.x * 4, pixels.y * 4};
   if (!RectPointIn(stageRect, pt)) return nullptr;
   SPlacedObject* result = nullptr;
+  BeginHitTest();
   HitWalk(&root, viewMatrix, viewCxform, pt, true, &result);
+  EndHitTest();
   return result;
+}
+
+void SStage::BeginHitTest() {
+  hitWorkLeft = hitWork;
+  hitIncomplete = false;
+}
+
+void SStage::EndHitTest() {
+  if (hitIncomplete && !hitsCut++)
+    Trace("stage: a hit test ran past %llu units of work and stopped; later ones stop alike",
+          (unsigned long long)hitWork);
 }
 
 // ---- Action queue -----------------------------------------------------------------------------

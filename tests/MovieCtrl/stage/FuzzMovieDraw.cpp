@@ -11,9 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bits.CreateBits(48, 32, movie::kPix32, nullptr, false)) return 0;
   STimeline timeline;
   movie::SStage stage;
-  // This build runs the engine several times slower than a Release build: a quarter of a
-  // frame's work keeps four frames of the heaviest movies well inside the fuzzing timeout.
+  // This build runs the engine several times slower than a Release build (its allocations many
+  // times): a quarter of a frame's work and of the objects and sprites a stage may hold keeps
+  // four frames of the heaviest movies well inside the fuzzing timeout.
   stage.frameWork = movie::kFrameWork / 4;
+  stage.objectBudget = movie::kMaxObjects / 4;
+  stage.spriteBudget = movie::kMaxSprites / 4;
   stage.AttachBits(&bits);
   timeline.AppendMovieData(data, static_cast<uint32_t>(size));
   if (!timeline.headerParsed) return 0;

@@ -555,6 +555,44 @@ TEST(StageDraw, DamageLeftUndrawnWhenTheWorkRunsOutIsDrawnNext) {
   EXPECT_EQ(h.stage->damage.count, 0);
 }
 
+// Building objects' edges is part of a frame's work: with the work spent the walk stops, the
+// objects not yet built stay without edges and nothing more is painted; a frame with the whole
+// budget builds and draws them all.
+TEST(StageDraw, BuildingEdgesIsPartOfTheFrameWork) {
+  const int kObjects = 400;
+  auto fills = Cat({{100}});
+  for (int i = 0; i < 100; ++i) fills = Cat({fills, SolidFill(0, 0, i == 0 ? 255 : 0)});
+  Shape s;
+  s.fillBits = 7;
+  s.Rect(0, 0, 1280, 1280, 1);
+  std::vector<uint8_t> tags = DefineShape(2, 1, kFull, fills, {}, s);
+  for (int d = 1; d <= kObjects; ++d) {
+    auto place = PlaceObject2(2, static_cast<uint16_t>(d), 1);
+    tags.insert(tags.end(), place.begin(), place.end());
+  }
+  Harness h(Cat({tags, ShowEnd()}));
+  auto built = [&h] {
+    int n = 0;
+    for (SPlacedObject* o = h.level->firstChild; o; o = o->next) n += o->edges != nullptr;
+    return n;
+  };
+  // One object: its parser, 100 styles and colour entries, a few records and two edges.
+  const uint64_t kOne = movie::kWorkObjectBuilt + 100 * (movie::kWorkShapeRecord + movie::kWorkColorBuilt);
+  h.stage->frameWork = 10 * kOne;
+  h.Frame(0);
+  EXPECT_TRUE(h.stage->frameIncomplete);
+  EXPECT_EQ(h.stage->raster.workLeft, 0u);
+  EXPECT_GE(built(), 1);
+  EXPECT_LE(built(), 10);
+  EXPECT_NE(h.Pixel(32, 32), 0x0000FFu);
+  h.stage->frameWork = movie::kFrameWork;
+  h.stage->DamageAll();
+  h.stage->DrawStage();
+  EXPECT_FALSE(h.stage->frameIncomplete);
+  EXPECT_EQ(built(), kObjects);
+  EXPECT_EQ(h.Pixel(32, 32), 0x0000FFu);
+}
+
 // A radial gradient's colour at each pixel against the definition: ratio 255 x d / R at the
 // pixel's centre, linear between the stops. The ramp keeps whole ratios, so a stop pair 64
 // ratios apart over 255 levels is 4 levels a ratio: half a ratio is the bound.

@@ -413,6 +413,46 @@ TEST(StageHit, TopmostObjectWinsAndHorizontalEdgesHitNothing) {
   EXPECT_NEAR(bounds.xmax, 64, 1);
 }
 
+// A hit test has a bounded amount of work: past it, it answers with what it found so far. The
+// button case is a hostile one: thousands of hit-area records of a ring around the point, each
+// built and tested on every hit test, are stopped by the default budget.
+TEST(StageHit, HitTestsStopWhenTheirWorkIsSpent) {
+  const int kSquares = 300;
+  std::vector<uint8_t> tags = Square(1, 0, 0, 1280, 1280, 0xFF0000);
+  for (int d = 1; d <= kSquares; ++d) {
+    auto place = PlaceObject2(2, static_cast<uint16_t>(d), 1);
+    tags.insert(tags.end(), place.begin(), place.end());
+  }
+  Harness h(Cat({tags, Show(), End()}));
+  h.Frame(0);
+  movie::SStage& s = *h.stage;
+  SPlacedObject* top = s.FindObject(h.level, kSquares);
+  EXPECT_EQ(s.HitObject({10, 10}), top);
+  EXPECT_FALSE(s.hitIncomplete);
+  s.hitWork = 100 * (movie::kWorkHitObject + 2 * movie::kWorkHitEdge);
+  SPlacedObject* cut = s.HitObject({10, 10});
+  EXPECT_TRUE(s.hitIncomplete);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_GE(cut->depth, 50);
+  EXPECT_LE(cut->depth, 100);
+  s.hitWork = movie::kHitWork;
+
+  Shape ring;
+  ring.Rect(0, 0, 1280, 1280, 1).Rect(320, 320, 960, 960, 1);
+  auto rec = Cat({{8}, U16(1), U16(1), {0}, {0}});
+  std::vector<uint8_t> records;
+  for (int i = 0; i < 5000; ++i) records.insert(records.end(), rec.begin(), rec.end());
+  Harness b(Cat({DefineShape(2, 1, kFull, Cat({{1}, SolidFill(255, 0, 0)}), {}, ring),
+                 Tag(34, Cat({U16(10), {0}, U16(0), records, {0}})), PlaceObject2(2, 1, 10), Show(), End()}));
+  b.Frame(0);
+  EXPECT_EQ(b.stage->HitButton({5, 5}), b.stage->FindObject(b.level, 1));
+  EXPECT_FALSE(b.stage->hitIncomplete);
+  EXPECT_EQ(b.stage->HitButton({32, 32}), nullptr);  // in the hole of every ring
+  EXPECT_TRUE(b.stage->hitIncomplete);
+  EXPECT_EQ(b.stage->hitWorkLeft, 0u);
+  EXPECT_EQ(b.stage->edgePool.inUse, 0u);  // the rings' edges went with each test
+}
+
 // DefineButton2: up state shape 1 (red), over state shape 2 (blue), hit area shape 1; one action
 // record for transition 3 (over-down to over-up).
 std::vector<uint8_t> ButtonMovie(bool menu) {
