@@ -2,6 +2,8 @@
 
     hostile_movies.py OUT_DIR [NAME...]    (all of them without names)
     hostile_movies.py --seeds OUT_DIR [NAME...]    the action families' lists as fuzz seeds (NAME.bin)
+    hostile_movies.py --sound-seeds OUT_DIR    small whole movies of the sound families (NAME.swf),
+                                               under the fuzzers' 64 KiB
 
 huge-stage.swf   a header declaring an 8192 x 8192 pixel stage
 deep-fanout.swf  sprites that each place the previous one twice, 28 levels deep (2^28 instances)
@@ -29,6 +31,9 @@ clones           a clone a frame of a sprite holding 1,000 instances of a sprite
 event-sounds     10,000 starts a frame of a 1 MiB sound
 adpcm-sounds     10,000 starts a frame of an ADPCM sound
 mp3-sounds       2,000 starts a frame of an MP3 sound
+
+Sound seeds (whole movies): event-sounds, adpcm-sounds and mp3-sounds, 5,000 starts in each of two
+frames of a short sound.
 """
 import os
 import sys
@@ -244,11 +249,27 @@ def sound_starts(sound, count):
     return m
 
 
-def mp3_sound():
+def mp3_sound(frames=200):
     # Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono: all side information zero).
     frame = bytes((0xFF, 0xFB, 0x90, 0xC4)) + bytes(413)
-    frames = 200
     return define_sound(2, 0x2E, frames * 1152, u16(0) + frame * frames)
+
+
+def sound_seed(sound, count, frame_count=2):
+    m = Movie(200, 150)
+    m.add(set_background((255, 255, 255)), dot(), place_object2(1, 1), sound)
+    start = tag(15, u16(2) + b"\0")
+    for _ in range(frame_count):
+        m.add(*([start] * count))
+        m.show_frame()
+    return m
+
+
+SOUND_SEEDS = (
+    ("event-sounds", lambda: sound_seed(define_sound(2, 0x02, 2048, bytes(range(256)) * 16), 5000)),
+    ("adpcm-sounds", lambda: sound_seed(define_sound(2, 0x1E, 4096, bytes(range(256)) * 4), 5000)),
+    ("mp3-sounds", lambda: sound_seed(mp3_sound(8), 5000)),
+)
 
 
 ACTION_FAMILIES = (
@@ -287,6 +308,12 @@ def action_seed(m):
 
 
 def main():
+    if sys.argv[1] == "--sound-seeds":
+        out = sys.argv[2]
+        os.makedirs(out, exist_ok=True)
+        for name, make in SOUND_SEEDS:
+            make().save(os.path.join(out, name + ".swf"))
+        return
     if sys.argv[1] == "--seeds":
         out, names = sys.argv[2], sys.argv[3:]
         os.makedirs(out, exist_ok=True)
