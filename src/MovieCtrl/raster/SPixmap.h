@@ -32,6 +32,11 @@ int PixmapRowBytes(int format, int width);
 // words, the rest zero). False on a bad size or a failed allocation.
 bool PixmapInit(SPixmap* pm, int format, int width, int height, const uint32_t* table);
 void PixmapFree(SPixmap* pm);
+// Bytes of the pixmap's rows (0 without bits).
+inline uint64_t PixmapBytes(const SPixmap& pm)
+{
+    return pm.bits ? static_cast<uint64_t>(pm.rowBytes) * static_cast<uint64_t>(pm.height) : 0;
+}
 bool PixmapHasAlpha(const uint32_t* table);
 void PixmapSwapBytes(uint8_t* bytes, uint32_t length, int format);
 // The pixel at (x, y), coordinates clamped into the bitmap, as 0xAARRGGBB.

@@ -145,9 +145,10 @@ bool CJpegDecoder::Setup(const uint8_t* base, uint32_t pos, uint32_t end)
     return true;
 }
 
-bool CJpegDecoder::Decode(SPixmap* pm)
+bool CJpegDecoder::Decode(SPixmap* pm, uint64_t maxBytes)
 {
     PixmapFree(pm);
+    tooLarge = false;
     if (!Ready())
         return false;
     SJpegState* s = m_s;
@@ -167,6 +168,11 @@ bool CJpegDecoder::Decode(SPixmap* pm)
     JDIMENSION w = s->cinfo.image_width, h = s->cinfo.image_height;
     if (w == 0 || h == 0 || w > kPixmapMaxSide || h > kPixmapMaxSide ||
         (s->cinfo.num_components != 1 && s->cinfo.num_components != 3)) {
+        jpeg_abort_decompress(&s->cinfo);
+        return false;
+    }
+    if (static_cast<uint64_t>(w) * h * 4 > maxBytes) {
+        tooLarge = true;
         jpeg_abort_decompress(&s->cinfo);
         return false;
     }

@@ -21,8 +21,10 @@ public:
     // Points the source at another span (a DefineBits tag using shared tables).
     void SetSource(const uint8_t* base, uint32_t pos, uint32_t end);
     // Decodes one image into a 32-bit pixmap. On any libjpeg error the
-    // decompressor is destroyed and the pixmap is left without bits.
-    bool Decode(SPixmap* pm);
+    // decompressor is destroyed and the pixmap is left without bits. An image
+    // whose pixels would take more than maxBytes is not decoded (tooLarge).
+    bool Decode(SPixmap* pm, uint64_t maxBytes = UINT64_MAX);
+    bool tooLarge = false;
     bool Ready() const;
 
 private:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "MovieCtrl/geom/STrace.h"
+
 namespace {
 constexpr uint32_t kInflatePiece = 2048;
 
@@ -33,6 +35,22 @@ void FillOpaqueBlack(uint8_t* p, uint32_t n)
         std::memcpy(p + done, p, done < n - done ? done : n - done);
 }
 
+// Decoded pictures beyond the movie's bound are refused; the first refusal is traced.
+void BitmapRefused(STimeline* tl)
+{
+    if (!tl->bitmapsRefused++)
+        movie::Trace("movie: bitmaps beyond %llu bytes of decoded pictures are not decoded",
+                     static_cast<unsigned long long>(tl->bitmapBudget));
+}
+
+bool BitmapFits(STimeline* tl, uint64_t bytes)
+{
+    if (bytes <= tl->bitmapBudget && tl->bitmapBytes <= tl->bitmapBudget - bytes)
+        return true;
+    BitmapRefused(tl);
+    return false;
+}
+
 void DecodeLossless(SCharDef* ch, SBitReader& r)
 {
     int format = r.GetByte();
@@ -42,6 +60,8 @@ void DecodeLossless(SCharDef* ch, SBitReader& r)
     if (r.Overrun() || (format != kPixmap8 && format != kPixmap16 && format != kPixmap32))
         return;
     if (width <= 0 || height <= 0 || width > kPixmapMaxSide || height > kPixmapMaxSide)
+        return;
+    if (!BitmapFits(ch->timeline, static_cast<uint64_t>(PixmapRowBytes(format, width)) * height))
         return;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -132,6 +152,7 @@ void BuildBitmapChar(SCharDef* ch)
         return;
     r.SetEnd(end);
     r.GetWord();
+    uint64_t room = tl->bitmapBudget > tl->bitmapBytes ? tl->bitmapBudget - tl->bitmapBytes : 0;
     switch (ch->tagCode) {
     case kTagDefineBits:
         // A broken image takes the shared decoder down with it: its tables are read again, so
@@ -140,13 +161,14 @@ void BuildBitmapChar(SCharDef* ch)
             tl->jpegTables->Setup(tl->script, tl->jpegTablesPos, tl->jpegTablesEnd);
         if (tl->jpegTables && tl->jpegTables->Ready()) {
             tl->jpegTables->SetSource(tl->script, r.Pos(), end);
-            tl->jpegTables->Decode(&ch->pixmap);
+            if (!tl->jpegTables->Decode(&ch->pixmap, room) && tl->jpegTables->tooLarge)
+                BitmapRefused(tl);
         }
         break;
     case kTagDefineBitsJpeg2: {
         CJpegDecoder dec;
-        if (dec.Setup(tl->script, r.Pos(), end))
-            dec.Decode(&ch->pixmap);
+        if (dec.Setup(tl->script, r.Pos(), end) && !dec.Decode(&ch->pixmap, room) && dec.tooLarge)
+            BitmapRefused(tl);
         break;
     }
     case kTagDefineBitsJpeg3: {
@@ -157,8 +179,12 @@ void BuildBitmapChar(SCharDef* ch)
             offset = r.Left();  // the alpha offset may not leave the tag
         uint32_t jpegEnd = r.Pos() + offset;
         CJpegDecoder dec;
-        if (dec.Setup(tl->script, r.Pos(), jpegEnd) && dec.Decode(&ch->pixmap) && ch->pixmap.bits)
+        if (!dec.Setup(tl->script, r.Pos(), jpegEnd))
+            break;
+        if (dec.Decode(&ch->pixmap, room) && ch->pixmap.bits)
             ApplyJpegAlpha(ch->pixmap, tl->script + jpegEnd, end - jpegEnd);
+        else if (dec.tooLarge)
+            BitmapRefused(tl);
         break;
     }
     case kTagDefineBitsLossless:
@@ -168,4 +194,6 @@ void BuildBitmapChar(SCharDef* ch)
     default:
         break;
     }
+    if (ch->pixmap.bits)
+        tl->bitmapBytes += PixmapBytes(ch->pixmap);
 }

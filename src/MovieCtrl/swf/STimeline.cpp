@@ -17,8 +17,13 @@ constexpr int32_t kDefaultFrameRate = 0x0C00 << 8;
 
 void FreeEntry(SCharDef* ch)
 {
-    if (ch->kind == kCharBitmap)
+    if (ch->kind == kCharBitmap) {
+        // Its timeline, while it lives, counts the picture among its bitmaps' bytes.
+        uint64_t bytes = PixmapBytes(ch->pixmap);
+        if (ch->timeline)
+            ch->timeline->bitmapBytes -= bytes < ch->timeline->bitmapBytes ? bytes : ch->timeline->bitmapBytes;
         PixmapFree(&ch->pixmap);
+    }
     std::free(ch);
 }
 }  // namespace
@@ -136,6 +141,7 @@ void STimeline::FreeScriptData()
             }
         }
     }
+    bitmapBytes = 0;  // what referenced bitmaps held went above
     readPos = firstFrameStart;
     currentFrame = -1;
     atEnd = false;

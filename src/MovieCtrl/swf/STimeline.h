@@ -61,6 +61,10 @@ struct SSoundInfo {
 };
 void ReadSoundInfo(SBitReader& r, SSoundInfo* out);
 
+// Bytes of decoded pictures one movie's bitmaps may hold together: one picture of the largest size
+// (8192 x 8192 pixels of 32 bits). The installer's movies hold under 1 MiB.
+constexpr uint64_t kMaxBitmapBytes = 1ull << 28;
+
 class STimeline {
 public:
     STimeline();
@@ -124,6 +128,11 @@ public:
     SSoundStreamHead streamHead = {};
     uint8_t playbackFormat = 11;  // SoundStreamHead's first byte; 11 until one is read
     CJpegDecoder* jpegTables = nullptr;
+    // Bytes of decoded pictures the bitmap characters hold, and the most they may hold: a picture
+    // beyond is not decoded and draws as a missing bitmap.
+    uint64_t bitmapBytes = 0;
+    uint64_t bitmapBudget = kMaxBitmapBytes;
+    uint32_t bitmapsRefused = 0;
     uint32_t jpegTablesPos = 0;  // the JPEGTables tag's body, read again after a broken image
     uint32_t jpegTablesEnd = 0;
     // The display side (the stage) receives the placement, action and background tags as

@@ -268,3 +268,28 @@ TEST(Jpeg, BrokenImageLeavesTheSharedTablesUsable)
 }
 
 }  // namespace
+
+// The decoded pictures of a movie's bitmaps stay within its bound: a picture beyond is not decoded
+// (lossless or JPEG), and freeing a bitmap character gives its bytes back.
+TEST(Bitmaps, DecodedPicturesStayWithinTheMovieBound)
+{
+    std::vector<uint8_t> lossless = SwfBytes().U8(5).U16(256).U16(256).Bytes(Deflate(Gradient(256, 256, 4))).b;
+    SwfBytes t;
+    t.Tag(20, Body(1, lossless)).Tag(20, Body(2, lossless)).Tag(20, Body(3, lossless));
+    t.Tag(21, Body(4, EncodeJpeg(64, 64, 3, Gradient(64, 64, 3))));
+    t.Tag(21, Body(5, EncodeJpeg(128, 256, 3, Gradient(128, 256, 3))));
+    BitmapMovie m(t);
+    const uint64_t kPicture = 256 * 256 * 4, kSmall = 64 * 64 * 4;
+    m.tl.bitmapBudget = 2 * kPicture + 100000;
+    EXPECT_NE(m.Build(1)->bits, nullptr);
+    EXPECT_NE(m.Build(2)->bits, nullptr);
+    EXPECT_EQ(m.Build(3)->bits, nullptr);
+    EXPECT_NE(m.Build(4)->bits, nullptr);
+    EXPECT_EQ(m.tl.bitmapBytes, 2 * kPicture + kSmall);
+    EXPECT_EQ(m.Build(5)->bits, nullptr);  // 128 KiB: more than the room left
+    EXPECT_EQ(m.tl.bitmapsRefused, 2u);
+    m.tl.FreeCharacter(1);
+    EXPECT_EQ(m.tl.bitmapBytes, kPicture + kSmall);
+    EXPECT_NE(m.Build(3)->bits, nullptr);
+    EXPECT_EQ(m.tl.bitmapBytes, 2 * kPicture + kSmall);
+}

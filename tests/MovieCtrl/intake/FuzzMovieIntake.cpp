@@ -8,6 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     STimeline tl;
+    // This build touches memory many times slower than a Release build: a quarter of the
+    // decoded pictures a movie may hold keeps a movie of the largest claimed pictures quick.
+    tl.bitmapBudget = kMaxBitmapBytes / 4;
     // The first byte chooses the block size, so split headers are exercised too.
     size_t block = size ? (data[0] % 61) + 1 : 1;
     static const uint8_t kHeader[] = {'F', 'W', 'S', 4};

@@ -10,10 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   movie::CBitBuffer bits;
   if (!bits.CreateBits(48, 32, movie::kPix32, nullptr, false)) return 0;
   STimeline timeline;
+  timeline.bitmapBudget = kMaxBitmapBytes / 4;
   movie::SStage stage;
   // This build runs the engine several times slower than a Release build (its allocations many
-  // times): a quarter of a frame's work and of the objects and sprites a stage may hold keeps
-  // four frames of the heaviest movies well inside the fuzzing timeout.
+  // times): a quarter of a frame's work, of the objects and sprites a stage may hold and of the
+  // movie's decoded pictures keeps four frames of the heaviest movies well inside the fuzzing
+  // timeout.
   stage.frameWork = movie::kFrameWork / 4;
   stage.objectBudget = movie::kMaxObjects / 4;
   stage.spriteBudget = movie::kMaxSprites / 4;
