@@ -124,16 +124,12 @@ void CMovieStatic::OnDestroy()
 
 void CMovieStatic::OnTimer(UINT_PTR nIDEvent)
 {
-    if (m_pPlayerControl && nIDEvent == 1)
-    {
-        // The frame timer ticks ten times a frame: the player takes the window's DC itself, in
-        // the ticks that draw.
-        m_pPlayerControl->OnFrameTimer();
-    }
-    else if (m_pPlayerControl)
+    if (m_pPlayerControl)
     {
         BeginDC();
-        if (nIDEvent == 2)
+        if (nIDEvent == 1)
+            m_pPlayerControl->OnFrameTimer();
+        else if (nIDEvent == 2)
             m_pPlayerControl->OnCaretTimer();
         else
             AFX_DEBUG_BREAK();

@@ -131,8 +131,8 @@ TEST_F(MovieWindow, FramesEqualTheRenderersAtTheScreensDepth)
     }
 }
 
-// The frame timer ticks ten times a frame. A tick that draws does so through the window's own DC,
-// there and then (nothing is left for a paint), and gives the DC back; the others take none.
+// The frame timer ticks ten times a frame. Each tick lends the player the window's own DC and
+// takes it back; a tick that draws does so there and then (nothing is left for a paint).
 TEST_F(MovieWindow, FrameTicksDrawThroughTheWindowsDcAndGiveItBack)
 {
     REQUIRE_DISPLAY();

@@ -27,7 +27,7 @@ static const bool g_nativeSoundInstalled = InstallNativeSound();
 
 SMovieHost::SMovieHost()
     : m_hWnd(nullptr), m_frameTimer(0), m_caretTimer(0), m_hDC(nullptr), m_hSavedMenu(nullptr), m_streaming(0),
-      m_loadPosted(false), m_dcOnDemand(false), m_dcTaken(false)
+      m_loadPosted(false)
 {
     for (HCURSOR& c : m_cursors)
         c = nullptr;
@@ -52,34 +52,6 @@ HDC SMovieHost::GetPlayerDC()
 {
     if (!m_hDC)
         AFX_DEBUG_BREAK();
-    return m_hDC;
-}
-
-void SMovieHost::FrameTick()
-{
-    if (m_hDC)
-    {
-        AdvanceFrames(true);
-        return;
-    }
-    m_dcOnDemand = true;
-    AdvanceFrames(true);
-    m_dcOnDemand = false;
-    if (m_dcTaken)
-    {
-        ::ReleaseDC(m_hWnd, m_hDC);
-        m_hDC = nullptr;
-        m_dcTaken = false;
-    }
-}
-
-HDC SMovieHost::DrawingDC()
-{
-    if (!m_hDC && m_dcOnDemand && m_hWnd)
-    {
-        m_hDC = ::GetDC(m_hWnd);
-        m_dcTaken = m_hDC != nullptr;
-    }
     return m_hDC;
 }
 
@@ -269,7 +241,7 @@ bool SMovieHost::CreateHostBits(movie::CBitBuffer* target, const movie::SRect& c
 
 void SMovieHost::BltBits(const movie::SRect& r)
 {
-    if (!DrawingDC())
+    if (!m_hDC)
     {
         // Drawn outside a message that lent a DC (a command): the next paint copies it.
         if (m_hWnd)
@@ -284,7 +256,7 @@ void SMovieHost::BltBits(const movie::SRect& r)
 
 void SMovieHost::BltRects(const movie::SRect* rects, int count)
 {
-    if (!DrawingDC())
+    if (!m_hDC)
     {
         for (int i = 0; i < count; i++)
             BltBits(rects[i]);
@@ -295,7 +267,7 @@ void SMovieHost::BltRects(const movie::SRect* rects, int count)
 
 void SMovieHost::BltWhite()
 {
-    if (!DrawingDC() || !m_hWnd)
+    if (!m_hDC || !m_hWnd)
         return;
     RECT r;
     ::GetClientRect(m_hWnd, &r);

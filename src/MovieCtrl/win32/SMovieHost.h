@@ -22,10 +22,6 @@ public:
     HWND Window() const { return m_hWnd; }
     HDC GetPlayerDC();
     void SetPlayerDC(HDC hDC) { m_hDC = hDC; }
-    // A tick of the frame timer. Its period is a tenth of the frame interval, so most ticks find
-    // no frame due: unless the caller lent a DC, the window's own DC is taken only by a tick that
-    // draws, and given back at its end.
-    void FrameTick();
     // Loads put off while a movie was streaming in, in the order asked.
     void RunDeferredLoads();
     size_t DeferredLoads() const { return m_deferred.size(); }
@@ -63,15 +59,11 @@ private:
         movie::SLoadRequest* request;  // the load's target; the player frees it when the load ends
     };
     void PostDeferred(WPARAM what);
-    // The DC to draw into: the one lent, or inside FrameTick the window's, taken at first use.
-    HDC DrawingDC();
 
     SNativeBits m_native;
     int m_streaming;  // loads in progress (a movie's first frames run its actions inside one)
     std::vector<Deferred> m_deferred;
     bool m_loadPosted;
-    bool m_dcOnDemand;  // inside FrameTick without a lent DC
-    bool m_dcTaken;     // m_hDC is the window's, taken by DrawingDC
 };
 
 // The host's millisecond clock (timeGetTime); a viewer that steps frames itself may replace it.

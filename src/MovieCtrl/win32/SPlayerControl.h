@@ -12,7 +12,7 @@ public:
     void AttachWindow(HWND hWnd) override { m_host.AttachWindow(hWnd); }
     HDC GetPlayerDC() override { return m_host.GetPlayerDC(); }
     void SetPlayerDC(HDC hDC) override { m_host.SetPlayerDC(hDC); }
-    void OnFrameTimer() override { m_host.FrameTick(); }
+    void OnFrameTimer() override { m_host.AdvanceFrames(true); }
     int UpdateCursor() override { return m_host.UpdateCursor(); }
     void OnCaretTimer() override { m_host.BlinkCaret(); }
     void Repaint(int left, int top, int right, int bottom) override;
