@@ -15,6 +15,13 @@ namespace {
 void Play(const uint8_t* data, size_t size, movie::SOfflineSound* mixer) {
   movie_test::TestHost host(64, 48);
   host.AddMovie("m.swf", std::vector<uint8_t>(data, data + size));
+  // As in the draw fuzzer: this build is several times slower than a Release build, so a quarter
+  // of a frame's work and of the objects and sprites a stage may hold.
+  if (host.stage) {
+    host.stage->frameWork = movie::kFrameWork / 4;
+    host.stage->objectBudget = movie::kMaxObjects / 4;
+    host.stage->spriteBudget = movie::kMaxSprites / 4;
+  }
   host.Open("m.swf");
   const int points[][2] = {{4, 4}, {20, 12}, {20, 12}, {40, 30}, {63, 47}};
   for (int i = 0; i < 4 && !host.actionAbort; i++) {
