@@ -240,13 +240,7 @@ def define_sound(char_id, fmt, samples, data):
 
 
 def sound_starts(sound, count):
-    m = Movie(200, 150)
-    m.add(set_background((255, 255, 255)), dot(), place_object2(1, 1), sound)
-    start = tag(15, u16(2) + b"\0")
-    for _ in range(FRAMES):
-        m.add(*([start] * count))
-        m.show_frame()
-    return m
+    return sound_seed(sound, count, FRAMES)
 
 
 def mp3_sound(frames=200):
