@@ -23,6 +23,7 @@ bound-append     appends 10,000 bytes to a variable shown in a text field, 200 t
 bound-fields     10,000 text fields bound to one variable, set 1,000 times a frame
 field-copies     100 text fields placed bound to one variable of the longest string
 seek-pingpong    1,000 seeks a frame between the ends of a 5,000-frame sprite
+tables-pingpong  200 seeks a frame back to the start of a movie of 4,000 broken JPEG tables tags, within the seek work
 call-far         1,000 Calls a frame of the last frame of a sprite of 200,000 tags
 target-paths     300 SetTargets a frame on a path of 30,000 slashes
 long-url         GetURL2 of a URL of 200 KiB, 20 a frame
@@ -193,6 +194,20 @@ def seek_pingpong():
                         extra=(sprite, place_object2(2, 2, name="s")))
 
 
+def tables_pingpong():
+    # The seeks land on the frames without actions (the first and the last), so that no seek
+    # queues the loop again; every frame between runs it and plays on from the last.
+    m = Movie(200, 150)
+    m.add(set_background((255, 255, 255)), *[tag(8, b"\x00\x01\x02") for _ in range(4000)])
+    m.show_frame()
+    loop = counted(Actions(), "i", 200, lambda a: a.goto_frame(0).goto_frame(FRAMES - 1)).play()
+    for _ in range(FRAMES - 2):
+        m.add(do_action(loop))
+        m.show_frame()
+    m.show_frame()
+    return m
+
+
 def call_far():
     frames = 65000
     filler = tag(255, b"")
@@ -277,6 +292,7 @@ ACTION_FAMILIES = (
     ("bound-fields", bound_fields),
     ("field-copies", field_copies),
     ("seek-pingpong", seek_pingpong),
+    ("tables-pingpong", tables_pingpong),
     ("call-far", call_far),
     ("target-paths", target_paths),
     ("long-url", long_url),

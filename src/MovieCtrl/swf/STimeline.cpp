@@ -148,6 +148,7 @@ void STimeline::FreeScriptData()
     frameLabel = kNoData;
     delete jpegTables;
     jpegTables = nullptr;
+    jpegTablesSeen = false;
 }
 
 namespace movie {
@@ -450,7 +451,10 @@ int STimeline::ProcessTag()
         FreeCharacter(reader.GetWord());
         break;
     case kTagJpegTables:
-        if (!jpegTables) {
+        // The first tables tag is the movie's, read or not: later ones are ignored (a broken one
+        // would otherwise be set up again at every tables tag that follows, on every pass).
+        if (!jpegTablesSeen) {
+            jpegTablesSeen = true;
             jpegTablesPos = reader.Pos();
             jpegTablesEnd = tagEnd;
             jpegTables = new (std::nothrow) CJpegDecoder;

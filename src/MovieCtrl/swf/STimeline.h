@@ -128,6 +128,7 @@ public:
     SSoundStreamHead streamHead = {};
     uint8_t playbackFormat = 11;  // SoundStreamHead's first byte; 11 until one is read
     CJpegDecoder* jpegTables = nullptr;
+    bool jpegTablesSeen = false;  // this pass has met its JPEGTables tag
     // Bytes of decoded pictures the bitmap characters hold, and the most they may hold: a picture
     // beyond is not decoded and draws as a missing bitmap.
     uint64_t bitmapBytes = 0;

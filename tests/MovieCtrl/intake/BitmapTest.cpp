@@ -267,6 +267,31 @@ TEST(Jpeg, BrokenImageLeavesTheSharedTablesUsable)
     EXPECT_TRUE(m.tl.jpegTables->Ready());
 }
 
+TEST(Jpeg, OnlyTheFirstTablesTagIsTheMovies)
+{
+    // Later tables tags are ignored, whether the first one was read or not; a movie repeating a
+    // broken one thousands of times sets up (and fails) once a pass.
+    std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
+    size_t sof = SofHeightAt(full) - 5;
+    std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
+    tables.push_back(0xFF);
+    tables.push_back(0xD9);
+    std::vector<uint8_t> image = {0xFF, 0xD8};
+    image.insert(image.end(), full.begin() + static_cast<long>(sof), full.end());
+    const std::vector<uint8_t> broken = {0x00, 0x01, 0x02};
+    struct Case {
+        std::vector<uint8_t> first, second;
+        bool decodes;
+    } cases[] = {{tables, broken, true}, {broken, tables, false}, {broken, broken, false}};
+    for (const Case& c : cases) {
+        SwfBytes t;
+        t.Tag(8, c.first).Tag(8, c.second).Tag(6, Body(1, image));
+        BitmapMovie m(t);
+        EXPECT_EQ(m.Build(1)->bits != nullptr, c.decodes);
+        EXPECT_TRUE(m.tl.jpegTablesSeen);
+    }
+}
+
 }  // namespace
 
 // The decoded pictures of a movie's bitmaps stay within its bound: a picture beyond is not decoded

@@ -149,6 +149,8 @@ const Family kFamilies[] = {
        EXPECT_EQ(h.textFields.HeldText(), movie::STextFields::kMaxFieldText);
      }},
     {"seek-pingpong", 3, false, [](auto&, const FamilyResult& r) { EXPECT_GT(r.state->refusedSeeks, 0u); }},
+    // Each seek back replays the tables tags: only the first is set up (and fails), once a seek.
+    {"tables-pingpong", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.state->refusedSeeks, 0u); }},
     {"call-far", 3, false, [](auto&, const FamilyResult& r) { EXPECT_EQ(r.calls, "3000"); }},
     {"target-paths", 3, false, [](auto&, const FamilyResult&) {}},
     {"long-url", 3, false,
