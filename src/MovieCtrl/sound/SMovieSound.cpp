@@ -69,7 +69,8 @@ void SMovieSound::StopAll() {
 void SMovieSound::StartSoundTag(STimeline* timeline, uint32_t body, uint32_t end) {
   if (!m_mixer || !m_players || !timeline->script || end > timeline->scriptLength) return;
   SBitReader r(timeline->script, body, end);
-  SCharDef* def = timeline->FindCharacter(r.GetWord());
+  // A sprite's ids name sounds of its defining level.
+  SCharDef* def = timeline->Dictionary()->FindCharacter(r.GetWord());
   if (!def || def->kind != kCharSound || r.Overrun()) return;
   SSoundInfo info;
   ReadSoundInfo(r, &info);

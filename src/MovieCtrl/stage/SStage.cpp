@@ -194,7 +194,7 @@ void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* 
   if (STimelineLink* l = FindTimeline(timeline)) {
     AssertStop("timeline linked twice");
     l->object = object;
-    l->dictionary = dictionary ? dictionary : timeline;
+    timeline->dictionaryTimeline = dictionary != timeline ? dictionary : nullptr;
     return;
   }
   STimelineLink* l = static_cast<STimelineLink*>(std::malloc(sizeof(STimelineLink)));
@@ -208,7 +208,7 @@ void SStage::AddTimeline(STimeline* timeline, SPlacedObject* object, STimeline* 
   }
   l->timeline = timeline;
   l->object = object;
-  l->dictionary = dictionary ? dictionary : timeline;
+  timeline->dictionaryTimeline = dictionary != timeline ? dictionary : nullptr;
   l->next = nullptr;
   l->prev = lastTimeline;
   if (lastTimeline) lastTimeline->next = l;
@@ -253,7 +253,7 @@ SPlacedObject* SStage::ObjectOf(const STimeline* timeline) const {
 void SStage::PlaceTag(STimeline* timeline, const SPlaceTag& tag) {
   STimelineLink* link = FindTimeline(timeline);
   if (!link || !link->object) return;
-  STimeline* dict = link->dictionary ? link->dictionary : timeline;
+  const STimeline* dict = timeline->Dictionary();
   SPlaceRecord rec;
   InitPlaceRecord(&rec);
   rec.fromTag = true;

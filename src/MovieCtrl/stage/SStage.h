@@ -107,12 +107,10 @@ struct SButtonTracker {
   uint16_t ratio;
 };
 
-// A timeline linked to the stage, with the object its frames fill and the timeline whose
-// dictionary names its characters (itself for levels, the defining level for sprites).
+// A timeline linked to the stage, with the object its frames fill.
 struct STimelineLink {
   STimeline* timeline;
   SPlacedObject* object;
-  STimeline* dictionary;
   STimelineLink* next;
   STimelineLink* prev;
 };

@@ -142,6 +142,10 @@ public:
 
     static constexpr int kBuckets = 128;
     SCharDef* dictionary[kBuckets] = {};
+    // The timeline whose dictionary names this one's characters: the defining level's for a
+    // sprite (set by the stage when it links the sprite), null for a level's own.
+    STimeline* dictionaryTimeline = nullptr;
+    const STimeline* Dictionary() const { return dictionaryTimeline ? dictionaryTimeline : this; }
 
     // The timeline's variables (kept by the action code), in the order they were made.
     movie::SVariable* variables = nullptr;

@@ -1,6 +1,7 @@
 // The player core over the test host: levels, streams, the frame clock, control commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "../intake/SwfBytes.h"
@@ -508,6 +509,40 @@ TEST(PlayerFrames, ASpriteWithItsOwnStreamWaitsForItsSoundAndStopsWithIt) {
   movie::SetTimelineSound(nullptr);
   movie::MovieSound().SetMixer(nullptr);
 }
+// A StartSound tag names a sound of the movie's dictionary wherever it stands: in a sprite's
+// frame it plays the same as in the level's own.
+TEST(PlayerFrames, ASpritesStartSoundPlaysTheLevelsSound) {
+  using stage_test::Cat;
+  using stage_test::U16;
+  SwfBytes wave;
+  for (int i = 0; i < 2000; i++) wave.U16((i / 20) % 2 ? 0x0400 : 0xFC00);
+  auto sound = TagBytes(14, Cat({U16(3), SwfBytes().U8(0x36).U32(2000).b, wave.b}));
+  auto start = TagBytes(15, Cat({U16(3), {0}}));
+  auto inSprite = Cat({sound, TagBytes(39, Cat({U16(2), U16(1), start, TagBytes(1, {}), TagBytes(0, {})})),
+                       stage_test::PlaceObject2(2, 1, 2), TagBytes(1, {}), TagBytes(0, {})});
+  auto inLevel = Cat({sound, start, TagBytes(1, {}), TagBytes(0, {})});
+  std::vector<uint8_t> pcm[2];
+  for (int i = 0; i < 2; i++) {
+    movie::SOfflineSound mixer(11);
+    movie::MovieSound().SetMixer(&mixer);
+    movie::SetTimelineSound(&movie::MovieSound());
+    {
+      TestHost host(200, 150);
+      host.AddMovie("m.swf", Movie(i ? inLevel : inSprite, 1, 0x0C00, 4000, 3000));
+      host.Open("m.swf");
+      for (int t = 0; t < 300; t += 5) {
+        mixer.Advance(5);
+        host.Tick(5);
+      }
+    }
+    pcm[i] = mixer.Played();
+    movie::SetTimelineSound(nullptr);
+    movie::MovieSound().SetMixer(nullptr);
+  }
+  EXPECT_TRUE(std::any_of(pcm[1].begin(), pcm[1].end(), [](uint8_t b) { return b != 0; }));
+  EXPECT_EQ(pcm[0], pcm[1]) << "the sprite's start was not heard as the level's";
+}
+
 TEST(PlayerLevels, MovieLoadedIntoASpriteShowsItsOwnContent) {
   using namespace stage_test;
   auto tags = Cat({TagBytes(39, Cat({U16(2), U16(1), TagBytes(1, {}), TagBytes(0, {})})),
