@@ -242,20 +242,30 @@ TEST(Jpeg, FourComponentZeroAndOversizedFramesAreRefused)
     EXPECT_EQ(m.Build(5)->width, 8);
 }
 
+// A whole JPEG split as a movie shares it: the tables (up to the frame header, closed by an EOI)
+// and the image (an SOI, then the frame on).
+struct SharedJpeg {
+    std::vector<uint8_t> tables, image;
+};
+SharedJpeg SplitJpeg(const std::vector<uint8_t>& full)
+{
+    size_t sof = SofHeightAt(full) - 5;
+    SharedJpeg j;
+    j.tables.assign(full.begin(), full.begin() + static_cast<long>(sof));
+    j.tables.insert(j.tables.end(), {0xFF, 0xD9});
+    j.image = {0xFF, 0xD8};
+    j.image.insert(j.image.end(), full.begin() + static_cast<long>(sof), full.end());
+    return j;
+}
+
 TEST(Jpeg, BrokenImageLeavesTheSharedTablesUsable)
 {
     // Shared tables, then a DefineBits whose image is cut short inside its frame header: the
     // error leaves the decoder by its escape; the tables are set up again for the next image.
-    std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
-    size_t sof = SofHeightAt(full) - 5;
-    std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
-    tables.push_back(0xFF);
-    tables.push_back(0xD9);
-    std::vector<uint8_t> image = {0xFF, 0xD8};
-    image.insert(image.end(), full.begin() + static_cast<long>(sof), full.end());
+    const SharedJpeg j = SplitJpeg(EncodeJpeg(8, 8, 3, Gradient(8, 8, 3)));
     std::vector<uint8_t> cut = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08};
     SwfBytes t;
-    t.Tag(8, tables).Tag(6, Body(1, image)).Tag(6, Body(2, cut)).Tag(6, Body(3, image));
+    t.Tag(8, j.tables).Tag(6, Body(1, j.image)).Tag(6, Body(2, cut)).Tag(6, Body(3, j.image));
     BitmapMovie m(t);
     ASSERT_NE(m.Build(1)->bits, nullptr);
     ASSERT_NE(m.tl.jpegTables, nullptr);
@@ -271,21 +281,15 @@ TEST(Jpeg, OnlyTheFirstTablesTagIsTheMovies)
 {
     // Later tables tags are ignored, whether the first one was read or not; a movie repeating a
     // broken one thousands of times sets up (and fails) once a pass.
-    std::vector<uint8_t> full = EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
-    size_t sof = SofHeightAt(full) - 5;
-    std::vector<uint8_t> tables(full.begin(), full.begin() + static_cast<long>(sof));
-    tables.push_back(0xFF);
-    tables.push_back(0xD9);
-    std::vector<uint8_t> image = {0xFF, 0xD8};
-    image.insert(image.end(), full.begin() + static_cast<long>(sof), full.end());
+    const SharedJpeg j = SplitJpeg(EncodeJpeg(8, 8, 3, Gradient(8, 8, 3)));
     const std::vector<uint8_t> broken = {0x00, 0x01, 0x02};
     struct Case {
         std::vector<uint8_t> first, second;
         bool decodes;
-    } cases[] = {{tables, broken, true}, {broken, tables, false}, {broken, broken, false}};
+    } cases[] = {{j.tables, broken, true}, {broken, j.tables, false}, {broken, broken, false}};
     for (const Case& c : cases) {
         SwfBytes t;
-        t.Tag(8, c.first).Tag(8, c.second).Tag(6, Body(1, image));
+        t.Tag(8, c.first).Tag(8, c.second).Tag(6, Body(1, j.image));
         BitmapMovie m(t);
         EXPECT_EQ(m.Build(1)->bits != nullptr, c.decodes);
         EXPECT_TRUE(m.tl.jpegTablesSeen);
