@@ -1,6 +1,7 @@
 // Windowed tests: a dialog from a template with the control kinds the program uses, driven from
 // the test thread while the dialog's modal loop runs on a thread of its own.
 #include "framework/Afx.h"
+#include "ModalThread.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -164,23 +164,6 @@ BEGIN_MESSAGE_MAP(CTestDlg, CBaseTestDlg)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-// Runs the dialog modally on its own thread; the result arrives when the thread ends.
-struct ModalRun
-{
-    CTestDlg& dlg;
-    std::atomic<INT_PTR> result{-2};
-    std::thread thread;
-    explicit ModalRun(CTestDlg& d) : dlg(d)
-    {
-        thread = std::thread([this] { result = dlg.DoModal(); });
-    }
-    INT_PTR Join()
-    {
-        thread.join();
-        return result;
-    }
-};
-
 HWND WaitReady(CTestDlg& dlg)
 {
     HWND h = windriver::WaitForWindow(kCaption);
@@ -195,7 +178,7 @@ TEST(WindowDialog, DispatchReflectionAndDataExchange)
 {
     REQUIRE_DISPLAY();
     CTestDlg dlg;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
 
@@ -236,7 +219,7 @@ TEST(WindowDialog, KeysSuppressedAndCloseReachesCancel)
     REQUIRE_DISPLAY();
     CTestDlg dlg;
     dlg.suppressKeys = true;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
     HWND edit = GetDlgItem(h, 1001);
@@ -254,7 +237,7 @@ TEST(WindowDialog, EscapeCancelsWhenNotSuppressed)
 {
     REQUIRE_DISPLAY();
     CTestDlg dlg;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
     windriver::PressKey(GetDlgItem(h, 1001), VK_ESCAPE);
@@ -282,7 +265,7 @@ TEST(WindowDialog, CommandsNoWindowHandledGoToTheApplication)
     REQUIRE_DISPLAY();
     CHelpCountingApp app;
     CTestDlg dlg;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
     SendMessageW(h, WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);  // from a menu
@@ -300,7 +283,7 @@ TEST(WindowDialog, TimerFiresAndEndsTheDialog)
     REQUIRE_DISPLAY();
     CTestDlg dlg;
     dlg.timerToStart = 9;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     EXPECT_EQ(77, run.Join());
     EXPECT_EQ(3, dlg.timerTicks.load());
 }
@@ -309,7 +292,7 @@ TEST(WindowDialog, HandlerDestroysItsOwnWindow)
 {
     REQUIRE_DISPLAY();
     CTestDlg dlg;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
     windriver::Click(h, 1005);
@@ -323,7 +306,7 @@ TEST(WindowDialog, ShapedWindowSeenInCapture)
     REQUIRE_DISPLAY();
     CTestDlg dlg;
     dlg.shape = true;
-    ModalRun run(dlg);
+    ModalThread<CTestDlg> run(dlg);
     HWND h = WaitReady(dlg);
     ASSERT_NE(nullptr, h);
     Sleep(200);

@@ -1,7 +1,7 @@
 // A dialog run modally on a thread of its own while a test drives it.
 #pragma once
 
-#include "MFCExtention/MFCExtention.h"
+#include "framework/Afx.h"
 
 #include <atomic>
 #include <thread>
