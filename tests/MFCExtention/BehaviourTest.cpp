@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,37 @@ HWND Ready(CGalleryDlg& dlg)
         });
     Sleep(150);
     return dlg.m_hWnd;
+}
+
+// The gallery tests' dialog: Open runs it modally on a thread of its own (its onInit, if given,
+// in its WM_INITDIALOG) and waits until it is shown and painted; the runner closes a dialog that a
+// failed assertion left open.
+class SkinBehaviour : public ::testing::Test
+{
+protected:
+    bool Open(std::function<void(CGalleryDlg*)> onInit = nullptr)
+    {
+        dlg.onInit = std::move(onInit);
+        run.emplace(dlg);
+        h = Ready(dlg);
+        return h != nullptr;
+    }
+    CGalleryDlg dlg;
+    std::optional<ModalThread<CGalleryDlg>> run;
+    HWND h = nullptr;
+};
+
+// The number of rectangles of a window's region, and their bounding box.
+DWORD RegionRects(HWND h, RECT* box)
+{
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(h, rgn);
+    GetRgnBox(rgn, box);
+    DWORD size = GetRegionData(rgn, 0, nullptr);
+    std::vector<BYTE> data(size);
+    GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(data.data()));
+    DeleteObject(rgn);
+    return size ? reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount : 0;
 }
 
 struct Recorder
@@ -180,19 +213,15 @@ std::vector<DWORD> Pixels32(HBITMAP b, int w, int h)
 
 } // namespace
 
-TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
+TEST_F(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
 {
     REQUIRE_DISPLAY();
     Seams seams;
-    CGalleryDlg dlg;
-    dlg.onInit = [](CGalleryDlg* d) {
+    ASSERT_TRUE(Open([](CGalleryDlg* d) {
         d->buttons[2].SetTooltipText(L"Installs the game");
         d->buttons[3].SetURL(L"http://www.example.com/quorvalant");
         d->buttons[1].SetStateSound(L"hover.wav", nullptr, FALSE, TRUE);
-    };
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    }));
     HWND normal = GetDlgItem(h, IDC_BTN_NORMAL), hover = GetDlgItem(h, IDC_BTN_HOVER);
 
     // Hover follows the pointer; the hover sound plays once on entering.
@@ -267,19 +296,16 @@ TEST(SkinBehaviour, ButtonsHoverPressClickSoundFocusAndStyles)
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), dlg.buttons[0].GetColor(2));
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 // The shade surfaces: the normal one's palette is the ramp from the shadow through the face to the
 // highlight colour, tinted by the colouring; the hover surface has the same pixels, its palette
 // the given share of the way on to the highlight colour, and it is what shows under the pointer.
-TEST(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
+TEST_F(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     const COLORREF S = GetSysColor(COLOR_BTNSHADOW), F = GetSysColor(COLOR_BTNFACE), H = GetSysColor(COLOR_BTNHIGHLIGHT);
     struct Case
     {
@@ -347,11 +373,11 @@ TEST(SkinBehaviour, ShadeButtonHoverSurfaceIsTheNormalOneLightened)
         MoveCursor(dlg, wr.left + 2, wr.top + 2);
     }
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 // The state bitmaps own what they are given; the grey copy is the weighted grey of each pixel.
-TEST(SkinBehaviour, StateBitmapsOwnTheirImagesAndMakeTheGreyCopy)
+TEST_F(SkinBehaviour, StateBitmapsOwnTheirImagesAndMakeTheGreyCopy)
 {
     CImageButton b;
     // A missing first image is refused, not taken as "no images".
@@ -388,15 +414,11 @@ TEST(SkinBehaviour, StateBitmapsOwnTheirImagesAndMakeTheGreyCopy)
     EXPECT_EQ(0, wrong);
 }
 
-TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
+TEST_F(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
 {
     REQUIRE_DISPLAY();
     Seams seams;
-    CGalleryDlg dlg;
-    dlg.onInit = [](CGalleryDlg* d) { d->centred.SetBlinkText(TRUE); };
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open([](CGalleryDlg* d) { d->centred.SetBlinkText(TRUE); }));
 
     // A text set by the plain window message is painted in the label's own font and colours:
     // what shows equals a full repaint of the label.
@@ -474,16 +496,13 @@ TEST(SkinBehaviour, LabelsKeepTheirStyleLinkAndBlink)
     EXPECT_NE(before, dlg.raised.GetLogFont().lfHeight);
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
-TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
+TEST_F(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     HWND edit = GetDlgItem(h, IDC_FOLDER_EDIT);
     // Stale pixels over the field, as old glyphs would be.
     RECT er;
@@ -541,16 +560,13 @@ TEST(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
     EXPECT_EQ(0, left.first);
     EXPECT_GT(left.second, 10);
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
-TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
+TEST_F(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     CBitmapProgress* bar = dlg.progress[0];
     ASSERT_NE(nullptr, bar);
 
@@ -621,18 +637,15 @@ TEST(SkinBehaviour, ProgressBarDrivenFromAWorkerThread)
     EXPECT_GT(AfxAssertFailureCount(), asserts);
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 // Also run on a 16- and an 8-bit screen: an 8-bit skin is turned into the screen's format with
 // its colours and rows (54 bytes: not a whole number of 32-bit words) intact.
-TEST(SkinBehaviour, ProgressSkinOfAnotherDepthKeepsItsColours)
+TEST_F(SkinBehaviour, ProgressSkinOfAnotherDepthKeepsItsColours)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     const int w = 54, ht = 4;
     std::vector<BYTE> index(size_t(w) * ht);  // word-aligned rows, as bitmap bits are
     for (int y = 0; y < ht; ++y)
@@ -658,35 +671,22 @@ TEST(SkinBehaviour, ProgressSkinOfAnotherDepthKeepsItsColours)
     std::set<DWORD> colours(want.begin(), want.end());
     EXPECT_GE(colours.size(), 12u);
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
-TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
+TEST_F(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
-    auto regionRects = [h](RECT* box) {
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        GetWindowRgn(h, rgn);
-        GetRgnBox(rgn, box);
-        DWORD size = GetRegionData(rgn, 0, nullptr);
-        std::vector<BYTE> data(size);
-        GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(data.data()));
-        DeleteObject(rgn);
-        return size ? reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount : 0;
-    };
+    ASSERT_TRUE(Open());
     RECT box;
-    EXPECT_EQ(46u, regionRects(&box));
+    EXPECT_EQ(46u, RegionRects(h, &box));
     EXPECT_EQ(CRect(0, 0, 700, 502), CRect(box));
 
     // Malformed region resources leave the shape as it was.
     dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, IDR_BAD_REGION_COUNT, nullptr); });
     dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, IDR_BAD_REGION_TYPE, nullptr); });
     dlg.OnUiThread([&] { dlg.BuildWindowRegion(FALSE, 4242, nullptr); });
-    EXPECT_EQ(46u, regionRects(&box));
+    EXPECT_EQ(46u, RegionRects(h, &box));
     // Statics are drawn transparently; a trackbar keeps the dialog's normal background.
     // The DC is taken on the dialog's own thread: a DC of another thread's window leaves X
     // resources on the test thread's connection that outlive the window.
@@ -752,7 +752,7 @@ TEST(SkinBehaviour, DialogShapeTransparentStaticsAndDragByTheBody)
     EXPECT_EQ(after.top, still.top) << "a press on a child dragged the dialog";
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 BOOL CALLBACK FindTree(HWND child, LPARAM out)
@@ -765,7 +765,7 @@ BOOL CALLBACK FindTree(HWND child, LPARAM out)
     return FALSE;
 }
 
-TEST(SkinBehaviour, FolderPickerTitleLayoutAndResult)
+TEST_F(SkinBehaviour, FolderPickerTitleLayoutAndResult)
 {
     REQUIRE_DISPLAY();
     wcscpy(g_szMessages[BROWSE_TITLE_SLOT], L"Choose the install folder");
@@ -884,7 +884,7 @@ bool MakeShortcut(const std::wstring& link, const std::wstring& target)
 
 // The browser's selection decides OK: a folder that exists leaves OK as the browser set it; a
 // shortcut (to a folder too), a folder that is gone and an item without a path disable it.
-TEST(SkinBehaviour, FolderPickerDisablesOkForShortcutsAndMissingFolders)
+TEST_F(SkinBehaviour, FolderPickerDisablesOkForShortcutsAndMissingFolders)
 {
     REQUIRE_DISPLAY();
     CoInitialize(nullptr);
@@ -945,13 +945,10 @@ TEST(SkinBehaviour, FolderPickerDisablesOkForShortcutsAndMissingFolders)
     CoUninitialize();
 }
 
-TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
+TEST_F(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     HWND list = GetDlgItem(h, IDC_LIST);
     // Right of the short lines only the bitmap shows: the same before and after a line's scroll.
     RECT lr, wr;
@@ -1031,18 +1028,15 @@ TEST(SkinBehaviour, LicenseListBackgroundStaysWhileRowsScroll)
     EXPECT_TRUE(dlg.list.HasBkBitmap());
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 // A column divider dragged by the pointer: while the drag goes on, the background is painted anew
 // from the pointer to the right edge (the columns right of it move over the fixed bitmap).
-TEST(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
+TEST_F(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
 {
     REQUIRE_DISPLAY();
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     // A license list with a header, in the place of the gallery's own.
     CImageListCtrl cols;
     HWND list = nullptr, header = nullptr;
@@ -1102,13 +1096,13 @@ TEST(SkinBehaviour, LicenseListRepaintsRightOfADraggedDivider)
     dlg.OnUiThread([&] { cols.DestroyWindow(); });
 
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
 // On a 256-colour screen the license list puts its bitmap's own colours into the system palette
 // when it is asked to (WM_QUERYNEWPALETTE) and again after another window changed the palette,
 // but not after a change it made itself. (Run on the 8-bit screen by skins_progress_depth8.)
-TEST(SkinBehaviour, ListPaletteRealisedOnPaletteScreens)
+TEST_F(SkinBehaviour, ListPaletteRealisedOnPaletteScreens)
 {
     REQUIRE_DISPLAY();
     HDC screen = GetDC(nullptr);
@@ -1116,10 +1110,7 @@ TEST(SkinBehaviour, ListPaletteRealisedOnPaletteScreens)
     ReleaseDC(nullptr, screen);
     if (!paletted)
         GTEST_SKIP() << "not a palette screen";
-    CGalleryDlg dlg;
-    ModalThread<CGalleryDlg> run(dlg);
-    HWND h = Ready(dlg);
-    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(Open());
     HWND list = GetDlgItem(h, IDC_LIST);
     PALETTEENTRY own[256] = {};
     const UINT n = GetPaletteEntries(static_cast<HPALETTE>(dlg.list.GetPalette().m_hObject), 0, 256, own);
@@ -1178,10 +1169,10 @@ TEST(SkinBehaviour, ListPaletteRealisedOnPaletteScreens)
     }
     DeleteObject(otherPal);
     PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_EQ(IDCANCEL, run.Join());
+    EXPECT_EQ(IDCANCEL, run->Join());
 }
 
-TEST(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
+TEST_F(SkinBehaviour, IconMenuLoadsAlignsAndFindsMnemonics)
 {
     REQUIRE_DISPLAY();
     CIconMenu menu;
@@ -1288,7 +1279,7 @@ COLORREF IconBoxColour(CIconMenu& menu, int pos, UINT state)
 
 // Check images set on a loaded menu reach its submenus and are drawn for checked items without an
 // image of their own; an icon handle given as the image id becomes the item's image.
-TEST(SkinBehaviour, IconMenuCheckImagesAndIconHandles)
+TEST_F(SkinBehaviour, IconMenuCheckImagesAndIconHandles)
 {
     REQUIRE_DISPLAY();
     CIconMenu::OverrideStandardTheme(0);
@@ -1359,7 +1350,7 @@ LRESULT CALLBACK RecordPaneText(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 // Without a placeholder the bar lives in the main window's status bar, wherever that bar sits
 // among the main window's descendants; cleared, it gives the first pane the program's idle text
 // and its own pane the saved text (none without a text window), in that order.
-TEST(SkinBehaviour, StatusBarProgressFindsANestedBarAndLeavesTheIdleText)
+TEST_F(SkinBehaviour, StatusBarProgressFindsANestedBarAndLeavesTheIdleText)
 {
     REQUIRE_DISPLAY();
     CWinApp app(L"Status bar host");
@@ -1386,7 +1377,7 @@ TEST(SkinBehaviour, StatusBarProgressFindsANestedBarAndLeavesTheIdleText)
     frame.DestroyWindow();
 }
 
-TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
+TEST_F(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
 {
     REQUIRE_DISPLAY();
     CWnd host;
@@ -1462,48 +1453,38 @@ TEST(SkinBehaviour, TextProgressRangeTextAndWorkerSteps)
 
 // Shapes are changed on a window that is not shown: Wine's X11 driver fails (BadWindow) when a
 // shown window's shape changes while it is mapped.
-TEST(SkinBehaviour, RegionFromRectangleTracingAndSavedFile)
+TEST_F(SkinBehaviour, RegionFromRectangleTracingAndSavedFile)
 {
     REQUIRE_DISPLAY();
     struct CShapeDlg : CBitmapDialog
     {
         CShapeDlg() : CBitmapDialog(IDD_SMALL) {}
         ~CShapeDlg() override { ReleaseBitmap(); }
-    } dlg;
-    ASSERT_TRUE(dlg.Create(IDD_SMALL, nullptr));
-    HWND h = dlg.m_hWnd;
-    dlg.ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
-    dlg.MoveWindow(0, 0, 330, 150, FALSE);
-    auto regionRects = [h](RECT* box) {
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        GetWindowRgn(h, rgn);
-        GetRgnBox(rgn, box);
-        DWORD size = GetRegionData(rgn, 0, nullptr);
-        std::vector<BYTE> data(size);
-        GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(data.data()));
-        DeleteObject(rgn);
-        return size ? reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount : 0;
-    };
+    } shaped;
+    ASSERT_TRUE(shaped.Create(IDD_SMALL, nullptr));
+    HWND hs = shaped.m_hWnd;
+    shaped.ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    shaped.MoveWindow(0, 0, 330, 150, FALSE);
     RECT box;
     // Shaped before any bitmap: the rectangle.
-    dlg.SetShaped(TRUE);
-    EXPECT_EQ(1u, regionRects(&box));
-    ASSERT_TRUE(dlg.SetBitmap(184, 0));
+    shaped.SetShaped(TRUE);
+    EXPECT_EQ(1u, RegionRects(hs, &box));
+    ASSERT_TRUE(shaped.SetBitmap(184, 0));
     DeleteFileW(L"window.rgn");
     // Not shaped: the plain rectangle. Shaped without a region resource: traced from the bitmap,
     // whose key colour (pixel 0, 0) falls outside.
-    dlg.SetShaped(FALSE);
-    EXPECT_EQ(1u, regionRects(&box));
+    shaped.SetShaped(FALSE);
+    EXPECT_EQ(1u, RegionRects(hs, &box));
     EXPECT_EQ(CRect(0, 0, 330, 150), CRect(box));
-    dlg.SetShaped(TRUE);
+    shaped.SetShaped(TRUE);
     HRGN traced = CreateRectRgn(0, 0, 0, 0);
-    GetWindowRgn(h, traced);
+    GetWindowRgn(hs, traced);
     EXPECT_FALSE(PtInRegion(traced, 0, 0));
     EXPECT_TRUE(PtInRegion(traced, 150, 75));
     DeleteObject(traced);
     // A traced region is saved to "window.rgn" in a form the region check accepts.
     DeleteFileW(L"window.rgn");
-    ASSERT_TRUE(dlg.SetBitmap(129, 0));
+    ASSERT_TRUE(shaped.SetBitmap(129, 0));
     HANDLE f = CreateFileW(L"window.rgn", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, f);
     std::vector<BYTE> saved(GetFileSize(f, nullptr));
@@ -1512,10 +1493,10 @@ TEST(SkinBehaviour, RegionFromRectangleTracingAndSavedFile)
     CloseHandle(f);
     DeleteFileW(L"window.rgn");
     EXPECT_TRUE(IsValidRegionData(saved.data(), got));
-    EXPECT_FALSE(dlg.SetBitmap(4243, 207));  // a missing bitmap: FALSE, no bitmap left
-    EXPECT_FALSE(dlg.HasBitmap());
-    ASSERT_TRUE(dlg.SetBitmap(129, 207));
-    EXPECT_EQ(46u, regionRects(&box));
+    EXPECT_FALSE(shaped.SetBitmap(4243, 207));  // a missing bitmap: FALSE, no bitmap left
+    EXPECT_FALSE(shaped.HasBitmap());
+    ASSERT_TRUE(shaped.SetBitmap(129, 207));
+    EXPECT_EQ(46u, RegionRects(hs, &box));
 
-    dlg.DestroyWindow();
+    shaped.DestroyWindow();
 }
