@@ -510,29 +510,30 @@ TEST_F(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
     POINT tl = {er.left, er.top};
     ScreenToClient(h, &tl);
     RECT stale = {tl.x, tl.y, tl.x + (er.right - er.left), tl.y + (er.bottom - er.top)};
-    dlg.OnUiThread([&] {
-        HDC dc = GetDC(h);
-        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
-        FillRect(dc, &stale, green);
-        DeleteObject(green);
-        ReleaseDC(h, dc);
-    });
-    // The field's inside with no stale pixel and its text drawn.
-    auto staleAndText = [&] {
-        windriver::Image img = CaptureOnceShown(h, ChildInDialog(h, IDC_FOLDER_EDIT, 2), [](const windriver::Image& im) {
-            int stalePx = 0, textPx = 0;
-            for (COLORREF c : im.pixels) {
-                stalePx += c == RGB(0, 255, 0);
-                textPx += GetRValue(c) < 80 && GetGValue(c) < 80;
-            }
-            return stalePx == 0 && textPx > 10;
+    auto paintStale = [&] {
+        dlg.OnUiThread([&] {
+            HDC dc = GetDC(h);
+            HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+            FillRect(dc, &stale, green);
+            DeleteObject(green);
+            ReleaseDC(h, dc);
         });
-        std::pair<int, int> n(0, 0);
-        for (COLORREF c : img.pixels) {
+    };
+    paintStale();
+    // The field's inside with no stale pixel and its text drawn.
+    auto count = [](const windriver::Image& im) {
+        std::pair<int, int> n(0, 0);  // stale pixels, text pixels
+        for (COLORREF c : im.pixels) {
             n.first += c == RGB(0, 255, 0);
             n.second += GetRValue(c) < 80 && GetGValue(c) < 80;
         }
         return n;
+    };
+    auto staleAndText = [&] {
+        return count(CaptureOnceShown(h, ChildInDialog(h, IDC_FOLDER_EDIT, 2), [&](const windriver::Image& im) {
+            std::pair<int, int> n = count(im);
+            return n.first == 0 && n.second > 10;
+        }));
     };
     // What is invalid is painted now, on the dialog's thread.
     auto paintNow = [&] {
@@ -547,13 +548,7 @@ TEST_F(SkinBehaviour, TransparentEditRepaintsTheBackgroundBehindItsText)
     // Leaving the field paints the parent's bitmap behind it once more.
     SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
     paintNow();
-    dlg.OnUiThread([&] {
-        HDC dc = GetDC(h);
-        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
-        FillRect(dc, &stale, green);
-        DeleteObject(green);
-        ReleaseDC(h, dc);
-    });
+    paintStale();
     SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, IDC_BROWSE)), TRUE);
     paintNow();
     auto left = staleAndText();
